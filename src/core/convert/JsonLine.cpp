@@ -6,6 +6,10 @@ namespace rw::JsonLine {
 
 namespace {
 
+// Arrays and objects nested deeper than this are refused: the reader recurses once per level, and so
+// does freeing what it read. A line of the conversation needs two levels.
+constexpr int kNestingLimit = 512;
+
 class Reader final {
 public:
     explicit Reader(QStringView in) : m_in(in) {}
@@ -15,10 +19,14 @@ public:
         if (m_pos >= m_in.size())
             return fail(QStringLiteral("意外的行尾"));
         const QChar c = m_in[m_pos];
-        if (c == u'{')
-            return object();
-        if (c == u'[')
-            return array();
+        if (c == u'{' || c == u'[') {
+            if (m_depth >= kNestingLimit)
+                return fail(QStringLiteral("嵌套太深"));
+            ++m_depth;
+            std::optional<QVariant> nested = c == u'{' ? object() : array();
+            --m_depth;
+            return nested;
+        }
         if (c == u'"') {
             const std::optional<QString> s = string();
             if (!s)
@@ -199,6 +207,7 @@ private:
 
     QStringView m_in;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     QString m_error;
 };
 

@@ -16,6 +16,10 @@ struct EngineLimits final {
     // Each Matcher's JIT stack starts small and may grow for long repeated groups.
     static constexpr std::size_t jitStackStart = 32 * 1024;
     static constexpr std::size_t jitStackMax = 512 * 1024 * 1024;
+    // PCRE2's own limit on nested parentheses (its build's default, PARENS_NEST_LIMIT). The syntax tree
+    // rejects deeper patterns itself, as PCRE2 would, so that no reader of a tree ever recurses deeper
+    // than this many groups, however deep a pasted pattern nests.
+    static constexpr int groupNestingLimit = 250;
 };
 
 } // namespace rw

@@ -1,6 +1,7 @@
 #include "SyntaxTree.h"
 
 #include "CompileErrorReason.h"
+#include "EngineLimits.h"
 
 #include <QStringList>
 
@@ -321,6 +322,12 @@ private:
         } else {
             ++m_pos;
             number = ++m_groups;
+        }
+        if (depth >= EngineLimits::groupNestingLimit) {
+            // Where PCRE2 puts it: just after the opening of the group one level too deep. Stopping here
+            // also keeps the parse, and every walk over the tree, from recursing as deep as a pattern nests.
+            fail(reason(PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP), m_pos);
+            return -1;
         }
         const int self = add(Kind::Group, begin, begin);
         node(self).groupKind = kind;
