@@ -21,6 +21,11 @@ public:
     std::optional<QString> text;
 
     bool askYesNo(QWidget *, const QString &, const QString &, Icon) override { return answer; }
+    // The recovery question is left unanswered (neither button).
+    std::optional<bool> askAcceptOrReject(QWidget *, const QString &, const QString &, const QString &,
+                                          const QString &, Icon) override {
+        return std::nullopt;
+    }
     void tell(QWidget *, const QString &, const QString &, Icon) override {}
     std::optional<QString> askText(QWidget *, const QString &, const QString &) override { return text; }
     QString chooseOpenFile(QWidget *, const QString &, const QString &, const QString &,

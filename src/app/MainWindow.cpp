@@ -18,10 +18,12 @@
 #include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsFile.h"
+#include "recovery/RecoveryController.h"
 #include "replace/ReplaceController.h"
 #include "results/ResultsModel.h"
 #include "results/ResultsView.h"
 #include "rules/RulesController.h"
+#include "rules/RulesModel.h"
 #include "search/KeywordSearch.h"
 #include "textbox/BoxLoader.h"
 #include "textbox/TextBoxMenus.h"
@@ -145,12 +147,29 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // A file still being imported has not come in: the source text saved is the one from before it.
     connect(m_files.get(), &WorkingFiles::aboutToSave, m_sourceLoader.get(), &BoxLoader::abandon);
     connect(m_files.get(), &WorkingFiles::statusChanged, this, showStatus);
+
+    // What is typed is kept in recovery files a moment later, against a crash; a program that did not
+    // close leaves them to be offered at the next start, once the working files are in.
+    m_recovery = std::make_unique<RecoveryController>(
+        RecoveryWidgets{pattern, ui.notes, ui.sourceText, this}, *m_sourceLoader, m_context,
+        [rules = m_rules.get()] { return rules->rules(); });
+    connect(m_files.get(), &WorkingFiles::loaded, m_recovery.get(), &RecoveryController::start);
+    connect(m_recovery.get(), &RecoveryController::statusChanged, this, showStatus);
+    connect(m_recovery.get(), &RecoveryController::rulesRecovered, m_rules.get(), &RulesController::restoreRules);
+    const auto rulesChanged = [recovery = m_recovery.get()] { recovery->boxChanged(RecoveredBox::Rules); };
+    RulesModel *rulesModel = m_rules->model();
+    connect(rulesModel, &QAbstractItemModel::dataChanged, m_recovery.get(), rulesChanged);
+    connect(rulesModel, &QAbstractItemModel::rowsInserted, m_recovery.get(), rulesChanged);
+    connect(rulesModel, &QAbstractItemModel::rowsRemoved, m_recovery.get(), rulesChanged);
+    connect(rulesModel, &QAbstractItemModel::modelReset, m_recovery.get(), rulesChanged);
     // The desktop session ending (logout, shutdown) would kill the program with its changes unsaved: when
     // the session manager lets it ask, it asks as a close does. Without that leave, nothing changes.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (!manager.allowsInteraction())
             return;
         const bool goOn = m_files->saveForSessionEnd();
+        if (m_files->isSaved())
+            m_recovery->discard();
         manager.release();
         if (!goOn)
             manager.cancel();
@@ -194,10 +213,13 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    if (m_files->confirmClose())
+    if (m_files->confirmClose()) {
         event->accept();
-    else
+        // The working files hold everything now (or the user chose to close without them).
+        m_recovery->discard();
+    } else {
         event->ignore();
+    }
 }
 
 void MainWindow::showEvent(QShowEvent *event) {

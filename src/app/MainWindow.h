@@ -27,6 +27,7 @@ class ExplanationController;
 class PatternOwner;
 class TestsController;
 class CodeController;
+class RecoveryController;
 
 // The main window: builds the controls, hands each command the controls it drives, and wires the
 // commands' signals to the status bar and the pages.
@@ -51,6 +52,7 @@ public:
     PatternOwner *patternOwner() const { return m_pattern.get(); }
     TestsController *testsController() const { return m_tests.get(); }
     CodeController *codeController() const { return m_code.get(); }
+    RecoveryController *recoveryController() const { return m_recovery.get(); }
 
     // Loads the file at path into the source text, as an import does.
     void openFile(const QString &path);
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<CostController> m_cost;
     std::unique_ptr<TestsController> m_tests;
     std::unique_ptr<CodeController> m_code;
+    std::unique_ptr<RecoveryController> m_recovery;
     bool m_placed = false;
 };
 

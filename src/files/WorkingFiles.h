@@ -66,6 +66,8 @@ public:
     // question; on Yes the files are written before this returns (a failed write asks whether to end
     // anyway). False when the user keeps the program open, so the session's end should be cancelled.
     bool saveForSessionEnd();
+    // Whether the files were written for a close or a session's end, with nothing changed since.
+    bool isSaved() const { return m_saved; }
     // Whether the files are being written for a close.
     bool isSaving() const { return m_saver.isRunning(); }
 

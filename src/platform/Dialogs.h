@@ -20,6 +20,11 @@ public:
     // A Yes/No question; true only for Yes.
     virtual bool askYesNo(QWidget *parent, const QString &text, const QString &caption = kInfoCaption,
                           Icon icon = Icon::Question) = 0;
+    // A question with two buttons captioned accept and reject: true for accept, false for reject, nullopt
+    // when the box was closed without either (Esc, the window's close button).
+    virtual std::optional<bool> askAcceptOrReject(QWidget *parent, const QString &text, const QString &accept,
+                                                  const QString &reject, const QString &caption = kInfoCaption,
+                                                  Icon icon = Icon::Question) = 0;
     // A message with an OK button.
     virtual void tell(QWidget *parent, const QString &text, const QString &caption = kInfoCaption,
                       Icon icon = Icon::None) = 0;

@@ -32,6 +32,22 @@ bool QtDialogs::askYesNo(QWidget *parent, const QString &text, const QString &ca
     return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<bool> QtDialogs::askAcceptOrReject(QWidget *parent, const QString &text, const QString &accept,
+                                                 const QString &reject, const QString &caption, Icon icon) {
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+    QPushButton *accepting = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton *rejecting = box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(accepting);
+    // Esc and the close button choose neither: the reject button may throw something away.
+    box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
+    box.exec();
+    if (box.clickedButton() == accepting)
+        return true;
+    if (box.clickedButton() == rejecting)
+        return false;
+    return std::nullopt;
+}
+
 void QtDialogs::tell(QWidget *parent, const QString &text, const QString &caption, Icon icon) {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
     box.exec();

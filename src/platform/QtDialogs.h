@@ -8,6 +8,8 @@ namespace rw {
 class QtDialogs final : public Dialogs {
 public:
     bool askYesNo(QWidget *parent, const QString &text, const QString &caption, Icon icon) override;
+    std::optional<bool> askAcceptOrReject(QWidget *parent, const QString &text, const QString &accept,
+                                          const QString &reject, const QString &caption, Icon icon) override;
     void tell(QWidget *parent, const QString &text, const QString &caption, Icon icon) override;
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &prompt) override;
     QString chooseSaveFile(QWidget *parent, const QString &title, const QString &filter,

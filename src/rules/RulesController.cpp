@@ -294,6 +294,13 @@ void RulesController::addFromBox() {
     runTests(false);
 }
 
+void RulesController::restoreRules(const QList<Rule> &rules) {
+    commitEdit();
+    const TestsFile tests = m_model->testsFile();
+    m_model->replaceAll(rules);
+    setTestsFile(tests);
+}
+
 void RulesController::setTestsFile(const TestsFile &file) {
     m_model->attachTests(file);
     runTests(false);

@@ -42,6 +42,9 @@ public:
 
     // Puts rules at the top of the list, ahead of any row the user added meanwhile, in their order.
     void addLoadedRules(const QList<Rule> &rules);
+    // Puts rules in place of the whole list (a recovered list); each rule keeps the tests it had when its
+    // name and expression are still those of a rule with tests.
+    void restoreRules(const QList<Rule> &rules);
     // Every row of the list as a rule, in list order.
     QList<Rule> rules() const;
     // The index of the first selected row, or -1 when no row is selected.

@@ -91,6 +91,17 @@ void RulesModel::prepend(const QList<Rule> &loaded) {
     endInsertRows();
 }
 
+void RulesModel::replaceAll(const QList<Rule> &rules) {
+    beginResetModel();
+    m_library = RulesLibrary();
+    m_library.prepend(rules);
+    m_rows.clear();
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        m_rows.append(newRow());
+    m_kept = {};
+    endResetModel();
+}
+
 int RulesModel::appendEmpty() {
     const int row = int(m_library.size());
     beginInsertRows({}, row, row);

@@ -26,6 +26,8 @@ public:
 
     // See RulesLibrary::prepend.
     void prepend(const QList<Rule> &loaded);
+    // Puts rules in place of every rule; the tests go with the rows (see attachTests to give them back).
+    void replaceAll(const QList<Rule> &rules);
     // Appends an empty rule; returns its row.
     int appendEmpty();
     // Removes the rule at row; false when there is none.

@@ -11,6 +11,16 @@ bool ScriptedDialogs::askYesNo(QWidget *, const QString &text, const QString &ca
     return answer;
 }
 
+std::optional<bool> ScriptedDialogs::askAcceptOrReject(QWidget *, const QString &text, const QString &accept,
+                                                       const QString &reject, const QString &, Icon icon) {
+    asked.append({QStringLiteral("choice"), text, accept + u'/' + reject, icon});
+    if (choices.empty())
+        return std::nullopt;
+    const std::optional<bool> answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
 void ScriptedDialogs::tell(QWidget *, const QString &text, const QString &caption, Icon icon) {
     asked.append({QStringLiteral("tell"), text, caption, icon});
 }

@@ -23,6 +23,8 @@ public:
     };
 
     std::deque<bool> yesNo;
+    // Answers of askAcceptOrReject; none left closes the box without either.
+    std::deque<std::optional<bool>> choices;
     std::deque<std::optional<QString>> texts;
     std::deque<QString> files;
     QList<Asked> asked;
@@ -30,6 +32,9 @@ public:
     QString lastFileDir, lastFileFilter, lastFileSuffix;
 
     bool askYesNo(QWidget *parent, const QString &text, const QString &caption, Icon icon) override;
+    // Recorded as "choice", with the two captions joined by "/" as its caption.
+    std::optional<bool> askAcceptOrReject(QWidget *parent, const QString &text, const QString &accept,
+                                          const QString &reject, const QString &caption, Icon icon) override;
     void tell(QWidget *parent, const QString &text, const QString &caption, Icon icon) override;
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &prompt) override;
     QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filter,

@@ -15,9 +15,17 @@
 
 namespace rw {
 
-TestWindow::TestWindow(const std::function<void(const QString &)> &prepare, bool waitForLoader) {
+TestWindow::TestWindow(const std::function<void(const QString &)> &prepare, bool waitForLoader)
+    : TestWindow(
+          [&prepare](TestWindow &t) {
+              if (prepare)
+                  prepare(t.programDir.path());
+          },
+          waitForLoader) {}
+
+TestWindow::TestWindow(const std::function<void(TestWindow &)> &prepare, bool waitForLoader) {
     if (prepare)
-        prepare(programDir.path());
+        prepare(*this);
     m_window = std::make_unique<MainWindow>(context);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))

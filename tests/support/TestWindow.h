@@ -27,6 +27,9 @@ public:
     // The window returns once the start-up loader has filled the boxes, unless waitForLoader is false.
     explicit TestWindow(const std::function<void(const QString &programDir)> &prepare = {},
                         bool waitForLoader = true);
+    // The same, with the test window itself to prepare: answers queued for questions the window asks as it
+    // starts, another program directory in context.
+    explicit TestWindow(const std::function<void(TestWindow &)> &prepare, bool waitForLoader = true);
     ~TestWindow();
 
     MainWindow &window() { return *m_window; }

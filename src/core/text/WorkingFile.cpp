@@ -86,9 +86,6 @@ bool writeWorkingText(QIODevice &device, QStringView text, QString *error) {
     return true;
 }
 
-namespace {
-
-// Replaces the file at path atomically with what write puts into the device.
 bool saveAtomically(const QString &path, const std::function<bool(QIODevice &, QString *)> &write,
                     QString *error) {
     if (const QString refused = nonRegularReason(path); !refused.isEmpty()) {
@@ -111,8 +108,6 @@ bool saveAtomically(const QString &path, const std::function<bool(QIODevice &, Q
     }
     return true;
 }
-
-} // namespace
 
 bool writeWorkingFile(const QString &path, QStringView text, QString *error) {
     return saveAtomically(

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class QIODevice;
 
 namespace rw {
@@ -36,6 +38,11 @@ bool writeWorkingText(QIODevice &device, QStringView text, QString *error = null
 // Replaces the file at path atomically with text (as writeWorkingText); on failure returns false with a
 // reason and leaves an existing file as it was. Something other than a regular file at path is refused.
 bool writeWorkingFile(const QString &path, QStringView text, QString *error = nullptr);
+
+// Replaces the file at path atomically with what write puts into the device (write returns false with a
+// reason to give up, leaving the file as it was). Something other than a regular file at path is refused.
+bool saveAtomically(const QString &path, const std::function<bool(QIODevice &, QString *)> &write,
+                    QString *error = nullptr);
 
 // Replaces the file at path atomically with bytes, as writeWorkingFile does with a text.
 bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *error = nullptr);
