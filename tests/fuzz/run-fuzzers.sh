@@ -9,7 +9,7 @@ BUILD="$(cd "$1" && pwd)"
 SECONDS_EACH="$2"
 shift 2
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(match substitution rulescodec import exporttemplate)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(match substitution rulescodec import exporttemplate jsonline testscodec pattern)
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -95,7 +95,8 @@ TestsFile awkwardFile() {
     PatternTest match = makeTest(odd, Expectation::Match);
     match.unknown.insert(u"note"_s, odd);
     PatternTest values = makeTest(u""_s, Expectation::Matches);
-    values.values = {odd, u""_s, u"\xD83D"_s};
+    // U+FEFF first in a string, where a reader may take it for a byte-order mark.
+    values.values = {odd, u""_s, u"\xD83D"_s, u"\xFEFF" u"first"_s};
     PatternTest group = makeTest(odd, Expectation::Group);
     group.group = 65535;
     group.value = odd;
@@ -162,7 +163,8 @@ void tst_TestsCodec::roundTripKeepsEveryUnit() {
     // Valid UTF-8 throughout (unpaired surrogates and NUL as escapes), and each entry's tests a line apiece.
     QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
     QVERIFY(!bytes.contains('\0'));
-    for (const char *escape : {"\\u0000", "\\ud800", "\\udc00", "\\u2028", "\\u2029", "\\u0001", "\\r\\n"})
+    for (const char *escape :
+         {"\\u0000", "\\ud800", "\\udc00", "\\u2028", "\\u2029", "\\ufeff", "\\u0001", "\\r\\n"})
         QVERIFY2(bytes.contains(escape), escape);
     QVERIFY(bytes.contains("😀"));
     QVERIFY(!bytes.contains('\r'));

@@ -169,7 +169,9 @@ public:
 };
 
 // JSON text of a string: every character as UTF-8 except the ones JSON must escape, control characters,
-// U+2028/U+2029 and unpaired surrogates, which are written as escapes so that they come back unchanged.
+// U+2028/U+2029, U+FEFF and unpaired surrogates, which are written as escapes so that they come back
+// unchanged. (Qt's reader drops a U+FEFF that begins a string when it comes as UTF-8, taking it for a
+// byte-order mark.)
 void writeString(QByteArray &out, QStringView text) {
     out += '"';
     const auto hex = [&out](char16_t unit) {
@@ -197,7 +199,7 @@ void writeString(QByteArray &out, QStringView text) {
         default:
             break;
         }
-        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
+        if (c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
             hex(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
                    QChar::isLowSurrogate(text[i + 1].unicode())) {
