@@ -10,6 +10,7 @@
 #include "textbox/TextEditor.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>

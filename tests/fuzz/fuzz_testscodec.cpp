@@ -11,11 +11,6 @@ using namespace rwfuzz;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzInput input(data, size);
     const QByteArrayView bytes = input.rest();
-    // Qt's reader drops a U+FEFF that begins a string (a key too) when it comes as UTF-8, taking it for a
-    // byte-order mark: such a file is not read as written, and the writer escapes the character instead.
-    if (bytes.toByteArray().contains("\"\xEF\xBB\xBF"))
-        return -1;
-
     const rw::TestsParse parsed = rw::parseTests(bytes);
     if (!parsed.ok())
         return 0;

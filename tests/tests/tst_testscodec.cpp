@@ -20,6 +20,7 @@ class tst_TestsCodec final : public QObject {
 
 private slots:
     void readsTheFileFormat();
+    void aLeadingFeffIsKept();
     void missingFieldsTakeTheirDefaults();
     void roundTripKeepsEveryUnit();
     void unknownFieldsKeptAtEveryLevel();
@@ -135,6 +136,21 @@ void tst_TestsCodec::readsTheFileFormat() {
     expected[5].replacement = u"$1"_s;
     expected[5].value = u"…"_s;
     QCOMPARE(entry.tests, expected);
+}
+
+// A U+FEFF that begins a string or a key as raw UTF-8 (a file from elsewhere) is read as written: Qt's own
+// reader would take it for a byte-order mark and drop it, and lose the member whose key it begins.
+void tst_TestsCodec::aLeadingFeffIsKept() {
+    const QByteArray file = "{\"version\": 1, \"patterns\": [{\"name\": \"\xEF\xBB\xBF" "a\", \"pattern\": \"b\", "
+                            "\"tests\": [{\"sample\": \"\xEF\xBB\xBF\xEF\xBB\xBF\", \"expect\": \"match\"}], "
+                            "\"\xEF\xBB\xBFtests\": 1}]}";
+    const rw::TestsParse parsed = rw::parseTests(file);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    const TestedPattern &entry = parsed.file.patterns.first();
+    QCOMPARE(entry.name, u"\xFEFF" u"a"_s);
+    QCOMPARE(entry.tests.first().sample, u"\xFEFF\xFEFF"_s);
+    QCOMPARE(entry.unknown.keys(), QStringList{u"\xFEFF" u"tests"_s});
+    QCOMPARE(rw::parseTests(rw::serializeTests(parsed.file)).file, parsed.file);
 }
 
 void tst_TestsCodec::missingFieldsTakeTheirDefaults() {

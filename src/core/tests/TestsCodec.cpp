@@ -354,9 +354,16 @@ QString fileName(const QString &path) {
 TestsParse parseTests(QByteArrayView json) {
     TestsParse result;
     QJsonParseError parseError;
-    // Read in place: a file refused as garbage may be a hundred megabytes.
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &parseError);
+    // Qt's reader drops a U+FEFF that begins a string (a key too) when it comes as UTF-8, taking it for a
+    // byte-order mark: a file written by hand or by another program would lose it, and a key that began
+    // with it would hide its member. Written as an escape it stays.
+    static const QByteArray quotedBom = QByteArrayLiteral("\"\xEF\xBB\xBF");
+    QByteArray escaped;
+    if (json.indexOf(quotedBom) >= 0)
+        escaped = json.toByteArray().replace(quotedBom, QByteArrayLiteral("\"\\ufeff"));
+    // Read in place otherwise: a file refused as garbage may be a hundred megabytes.
+    const QJsonDocument document = QJsonDocument::fromJson(
+        escaped.isNull() ? QByteArray::fromRawData(json.data(), json.size()) : escaped, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         result.error = QStringLiteral("不是有效的 JSON (第 %1 个字节: %2)")
                            .arg(parseError.offset + 1)
