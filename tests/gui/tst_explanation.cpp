@@ -8,6 +8,8 @@
 #include "textbox/TextEditor.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,6 +33,7 @@ class TestExplanation final : public QObject {
 private slots:
     void followsThePatternAndSelectsParts();
     void showsTheFault();
+    void aPastedDeepPatternIsRefused();
     void matchAndReplaceStillBringTheirPages();
     void hoverExplainsTheToken();
     void groupsKeepTheirColours();
@@ -97,6 +100,26 @@ void TestExplanation::showsTheFault() {
                  QStringList{uR"(正则创建失败: 字符范围的终点不能是字符类 c-\d (第 4 个字符))"_s});
     tree->setCurrentIndex(tree->model()->index(0, 0));
     QCOMPARE(box->textCursor().selectedText(), u"c"_s);
+}
+
+// 20,000 nested groups pasted into the pattern box: every reader of the pattern (explanation, cost,
+// colours, live highlight, Match) refuses it with the engine's own error instead of recursing to the end.
+void TestExplanation::aPastedDeepPatternIsRefused() {
+    TestWindow t;
+    auto *box = t.find<QPlainTextEdit>(u"编辑框_表达式"_s);
+    auto *tree = t.find<QTreeView>(u"树_表达式解释"_s);
+    t.setInputs(u""_s, u"aaa"_s);
+    const QString error = u"正则创建失败: 括号嵌套太深 (第 252 个字符)"_s;
+    for (const QString &pattern : {QString(20'000, u'(') + u'a' + QString(20'000, u')'), QString(20'000, u'(')}) {
+        box->clear();
+        box->setFocus();
+        QGuiApplication::clipboard()->setText(pattern);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->toPlainText(), pattern);
+        QTRY_COMPARE(texts(tree->model()), QStringList{error});
+        QVERIFY(t.clickAndWait(u"按钮_匹配"_s, u"匹配"_s));
+        QCOMPARE(t.status(), error);
+    }
 }
 
 void TestExplanation::matchAndReplaceStillBringTheirPages() {
