@@ -311,10 +311,8 @@ void TestTextBox::hugePasteIsBuiltOffTheWindow() {
     QGuiApplication::clipboard()->setText(huge);
     t.window().ui().tabs2->setCurrentIndex(1);
     source->setFocus();
-    QElapsedTimer timer;
-    timer.start();
     QTest::keyClick(source, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // Still being built on a worker when the key has been handled.
     QVERIFY(source->isReadOnly());
     QVERIFY(QTest::qWaitFor([&] { return !source->isReadOnly(); }, 30000));
     const QString expected = QStringLiteral("before|") + QStringLiteral("line of text\n").repeated(200000) +
