@@ -113,7 +113,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 
     m_tests = std::make_unique<TestsController>(
         TestsWidgets{pattern, ui.tabs2, ui.testsPage, ui.testsTable, ui.addTestButton, ui.removeTestButton,
-                     ui.importTestsButton, ui.testsMenu, ui.sourceText},
+                     ui.importTestsButton, ui.testsMenu, m_sourceLoader.get()},
         m_context);
     connect(m_tests.get(), &TestsController::statusChanged, this, showStatus);
     connect(m_tests.get(), &TestsController::sampleShown, this,
@@ -129,7 +129,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_rules =
         std::make_unique<RulesController>(RulesWidgets{ui.rulesList, ui.cellEditor, ui.rulesMenu}, m_context);
     m_files = std::make_unique<WorkingFiles>(
-        WorkingFilesWidgets{ui.expression, ui.notes, ui.sourceText, this}, *m_sourceLoader, m_context,
+        WorkingFilesWidgets{pattern, ui.notes, ui.sourceText, this}, *m_sourceLoader, m_context,
         [rules = m_rules.get()] { return rules->rules(); });
     connect(m_files.get(), &WorkingFiles::rulesLoaded, m_rules.get(), &RulesController::addLoadedRules);
     // Each rule keeps its tests in gz.tests.json, the box's pattern in bds.tests.json.

@@ -73,6 +73,8 @@ private slots:
     void deleteRemovesTheSelectedRows();
     void exportedTestsImportAgain();
     void boxTestsAreLoadedAndSaved();
+    void savedOptionsComeBackWithTheTests_data();
+    void savedOptionsComeBackWithTheTests();
     void damagedTestsFileIsPutAside();
     void ruleTestsTravelWithTheRule();
     void runAllTestsReports();
@@ -209,7 +211,7 @@ void TestTestsPage::doubleClickPutsTheSampleIntoTheSourceText() {
     const QPoint at = view->visualRect(model(t)->index(1, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("第二\n行"));
+    QTRY_COMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("第二\n行"));
     QCOMPARE(t.window().ui().tabs2->currentWidget(), t.window().ui().sourceText->parentWidget());
     // One step of the source text's undo brings back what it held.
     QTest::keyClick(t.window().ui().sourceText, Qt::Key_Z, Qt::ControlModifier);
@@ -284,6 +286,49 @@ void TestTestsPage::boxTestsAreLoadedAndSaved() {
     QCOMPARE(saved.file.patterns[0].tests.size(), 3);
     QCOMPARE(saved.file.patterns[0].pattern, QStringLiteral("\\d+"));
     QCOMPARE(saved.file.patterns[0].unknown.value(QStringLiteral("note")).toString(), QStringLiteral("kept"));
+}
+
+void TestTestsPage::savedOptionsComeBackWithTheTests_data() {
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<bool>("perLine");
+    QTest::newRow("case sensitive") << false << false << true << false;
+    QTest::newRow("multiline, not global") << true << true << false << false;
+    QTest::newRow("everything ticked") << false << true << true << true;
+    QTest::newRow("nothing ticked") << true << false << false << false;
+}
+
+// The options saved with the box's tests are ticked again when they are loaded: the tests run as they were
+// written for, and a close that changed nothing leaves the file as it was.
+void TestTestsPage::savedOptionsComeBackWithTheTests() {
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, multiline);
+    QFETCH(bool, global);
+    QFETCH(bool, perLine);
+    const RegexOptions options{ignoreCase, multiline, global, perLine};
+    TestsFile file;
+    TestedPattern entry;
+    entry.pattern = QStringLiteral("^b");
+    entry.options = options;
+    // Only a case-sensitive search misses "B"; only a multiline one or one line by line finds the second
+    // line's "b".
+    PatternTest second = test(QStringLiteral("a\r\nb"), multiline || perLine ? Expectation::Match : Expectation::NoMatch);
+    PatternTest upper = test(QStringLiteral("B"), ignoreCase ? Expectation::Match : Expectation::NoMatch);
+    entry.tests = {second, upper};
+    file.patterns.append(entry);
+    const QByteArray bytes = serializeTests(file);
+    TestWindow t([&](const QString &dir) {
+        writeFile(QDir(dir).filePath(QStringLiteral("bds.txt")), "^b");
+        writeFile(QDir(dir).filePath(QStringLiteral("bds.tests.json")), bytes);
+    });
+    QCOMPARE(t.window().patternOwner()->now()->options, options);
+    QCOMPARE(t.find<QCheckBox>(QStringLiteral("选择框_区分大小写"))->isChecked(), !ignoreCase);
+    QVERIFY(settled(t));
+    QCOMPARE(title(t), QStringLiteral("测试用例 (通过 2/2)"));
+
+    QVERIFY(closeWithYes(t));
+    QCOMPARE(readFile(QDir(t.programDir.path()).filePath(QStringLiteral("bds.tests.json"))), bytes);
 }
 
 void TestTestsPage::damagedTestsFileIsPutAside() {
