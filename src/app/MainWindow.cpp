@@ -64,7 +64,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_pattern = std::make_unique<PatternOwner>(
         PatternInputs{ui.expression, ui.checkCase, ui.checkMultiline, ui.checkGlobal, ui.checkPerLine});
     PatternOwner *pattern = m_pattern.get();
-    // The box owns it (its colours go with it); it follows the box's document through the loader's swap.
+    // The box's document owns it, and its colours go with it.
     new PatternHighlighter(pattern);
     auto showStatus = [&ui](const QString &text) { ui.setStatus(text); };
     m_sourceLoader = std::make_unique<BoxLoader>(ui.sourceText);
