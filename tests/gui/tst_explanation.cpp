@@ -304,16 +304,18 @@ void TestExplanation::eachChangeIsCompiledOnce() {
     QVERIFY(tests->tally().allPassed());
 
     // 多行模式 makes the options Replace's: nothing is compiled again, neither by the readers nor by Match
-    // or Replace.
+    // (searching by itself, without the live search to join) or Replace.
     before = Pattern::compileCount();
     t.find<QCheckBox>(u"选择框_多行模式"_s)->toggle();
     QVERIFY(readersDone(2));
+    t.find<QCheckBox>(u"选择框_实时"_s)->setChecked(false);
     QVERIFY(t.clickAndWait(u"按钮_匹配"_s, u"匹配"_s));
     t.dialogs.texts.push_back(u"x"_s);
     QVERIFY(t.clickAndWait(u"按钮_替换"_s, u"替换"_s));
     QCOMPARE(Pattern::compileCount() - before, quint64(0));
 
     // 区分大小写 changes what matching compiles, not what Replace does.
+    t.find<QCheckBox>(u"选择框_实时"_s)->setChecked(true);
     t.find<QCheckBox>(u"选择框_区分大小写"_s)->toggle();
     QVERIFY(readersDone(3));
     QVERIFY(t.clickAndWait(u"按钮_匹配"_s, u"匹配"_s));
