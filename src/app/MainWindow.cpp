@@ -128,9 +128,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     setAcceptDrops(true);
     m_rules =
         std::make_unique<RulesController>(RulesWidgets{ui.rulesList, ui.cellEditor, ui.rulesMenu}, m_context);
-    m_files = std::make_unique<WorkingFiles>(
-        WorkingFilesWidgets{pattern, ui.notes, ui.sourceText, this}, *m_sourceLoader, m_context,
-        [rules = m_rules.get()] { return rules->rules(); });
+    m_files = std::make_unique<WorkingFiles>(WorkingFilesWidgets{pattern, ui.notes, ui.sourceText, this},
+                                             *m_sourceLoader, m_context,
+                                             [rules = m_rules.get()] { return rules->rules(); });
     connect(m_files.get(), &WorkingFiles::rulesLoaded, m_rules.get(), &RulesController::addLoadedRules);
     // Each rule keeps its tests in gz.tests.json, the box's pattern in bds.tests.json.
     m_files->setCurrentTests([this] {

@@ -295,10 +295,11 @@ std::vector<WorkingFiles::SaveJob> WorkingFiles::saveJobs() {
         jobs.push_back({ExpressionFile, pattern, {}, false, m_keptPattern, patternSnapshot(pattern), {}});
     else
         jobs.push_back({ExpressionFile, pattern, {}, false, {}, {}, {}});
+    const QString notes = boxText(m_ui.notes);
     if (m_keptNotes)
-        jobs.push_back({NotesFile, boxText(m_ui.notes), {}, false, m_keptNotes, boxSnapshot(m_ui.notes->document()), {}});
+        jobs.push_back({NotesFile, notes, {}, false, m_keptNotes, boxSnapshot(m_ui.notes->document()), {}});
     else
-        jobs.push_back({NotesFile, boxText(m_ui.notes), {}, false, {}, {}, {}});
+        jobs.push_back({NotesFile, notes, {}, false, {}, {}, {}});
     if (m_keptSourceRevision != m_ui.sourceText->revision()) {
         const TextSnapshot source = m_ui.sourceText->snapshot();
         jobs.push_back({SourceFile, {}, source, true, m_keptSource, source, {}});

@@ -255,9 +255,9 @@ void TestExplanation::eachChangeIsParsedOnce() {
     QCOMPARE(SyntaxTree::parseCount(), typedParses);
 }
 
-// Every reader (explanation, cost, live highlight, the tests page, Match, Replace) shares the value's compiled
-// patterns: a change compiles once for its options, and once more for Replace's own, which a change of the
-// options that leaves Replace's alone does not compile again.
+// Every reader (explanation, cost, live highlight, the tests page, Match, Replace) shares the value's
+// compiled patterns: a change compiles once for its options, and once more for Replace's own, which a change
+// of the options that leaves Replace's alone does not compile again.
 void TestExplanation::eachChangeIsCompiledOnce() {
     TestWindow t;
     auto *box = t.find<QPlainTextEdit>(u"编辑框_表达式"_s);
@@ -288,7 +288,8 @@ void TestExplanation::eachChangeIsCompiledOnce() {
                 t.settle();
                 bool results = true;
                 for (int row = 0; row < tests->rowCount(); ++row)
-                    results = results && !tests->index(row, TestsModel::ResultColumn).data().toString().isEmpty();
+                    results =
+                        results && !tests->index(row, TestsModel::ResultColumn).data().toString().isEmpty();
                 return results && !t.window().testsController()->isRunning() &&
                        !t.window().liveController()->runState().isRunning() &&
                        tree->model()->index(0, 0).data().toString().startsWith(u"回溯复杂度"_s);

@@ -313,7 +313,8 @@ void TestTestsPage::savedOptionsComeBackWithTheTests() {
     entry.options = options;
     // Only a case-sensitive search misses "B"; only a multiline one or one line by line finds the second
     // line's "b".
-    PatternTest second = test(QStringLiteral("a\r\nb"), multiline || perLine ? Expectation::Match : Expectation::NoMatch);
+    PatternTest second =
+        test(QStringLiteral("a\r\nb"), multiline || perLine ? Expectation::Match : Expectation::NoMatch);
     PatternTest upper = test(QStringLiteral("B"), ignoreCase ? Expectation::Match : Expectation::NoMatch);
     entry.tests = {second, upper};
     file.patterns.append(entry);

@@ -248,7 +248,8 @@ void TestWorkingFiles::loadsEachFileIntoItsControl() {
     QCOMPARE(t.find<QPlainTextEdit>("编辑框_表达式")->toPlainText(), text);
     // The pattern comes in as a file just opened, nothing to undo, and its readers get it from its owner.
     QVERIFY(!t.find<QPlainTextEdit>("编辑框_表达式")->document()->isUndoAvailable());
-    QCOMPARE(t.window().patternOwner()->current()->text, QString(text).replace(u'\n', QStringLiteral("\r\n")));
+    QCOMPARE(t.window().patternOwner()->current()->text,
+             QString(text).replace(u'\n', QStringLiteral("\r\n")));
     QCOMPARE(t.find<QPlainTextEdit>("编辑框_记录")->toPlainText(), text);
     QCOMPARE(t.find<TextEditor>("编辑框_源文本")->toPlainText(), text);
     const QList<Rule> rules = rulesOf(t);

@@ -49,8 +49,9 @@ public:
         std::shared_ptr<Entry> entry;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                            [&](const std::shared_ptr<Entry> &e) { return e->options == options; });
+            const auto found =
+                std::find_if(m_entries.begin(), m_entries.end(),
+                             [&](const std::shared_ptr<Entry> &e) { return e->options == options; });
             if (found != m_entries.end()) {
                 entry = *found;
             } else {

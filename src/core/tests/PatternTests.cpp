@@ -88,7 +88,8 @@ struct TestRunner::Private {
     Compiled matching;
     std::optional<Compiled> replacing; // under Replace's own options, taken on the first replace test
 
-    explicit Private(PatternSnapshot v) : value(std::move(v)), options(value->options), matching(value->compiled()) {}
+    explicit Private(PatternSnapshot v)
+        : value(std::move(v)), options(value->options), matching(value->compiled()) {}
 
     Compiled &replacer() {
         if (!replacing) {

@@ -61,7 +61,7 @@ RewriteHint RewriteHint::find(const SyntaxTree &tree, QStringView pattern, const
 RewriteHint RewriteHint::find(const PatternValue &value, const BacktrackCost &cost) {
     return find(value.tree, value.text, value.options, cost,
                 cost.growth == BacktrackCost::Growth::Exponential && value.tree.isValid() ? &value.compiled()
-                                                                                           : nullptr);
+                                                                                          : nullptr);
 }
 
 RewriteHint RewriteHint::find(const SyntaxTree &tree, QStringView pattern, const RegexOptions &options,
