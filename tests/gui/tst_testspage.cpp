@@ -1,3 +1,4 @@
+#include "PoolHold.h"
 #include "TestWindow.h"
 #include "app/MainWindowUi.h"
 #include "core/tests/TestsCodec.h"
@@ -70,6 +71,7 @@ private slots:
     void typedTestRunsAndAFailureIsRed();
     void importTakesEachNonEmptyLine();
     void doubleClickPutsTheSampleIntoTheSourceText();
+    void aSampleWaitsForTheSourceTextsLoad();
     void deleteRemovesTheSelectedRows();
     void exportedTestsImportAgain();
     void boxTestsAreLoadedAndSaved();
@@ -216,6 +218,30 @@ void TestTestsPage::doubleClickPutsTheSampleIntoTheSourceText() {
     // One step of the source text's undo brings back what it held.
     QTest::keyClick(t.window().ui().sourceText, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("before"));
+}
+
+// A file coming into the source text has the box: a sample is refused with a word, and the file's text is
+// what the box ends with.
+void TestTestsPage::aSampleWaitsForTheSourceTextsLoad() {
+    TestWindow t;
+    t.setInputs(QStringLiteral("x"), QStringLiteral("before"));
+    model(t)->append({test(QStringLiteral("sample"))});
+    t.window().ui().tabs2->setCurrentIndex(4);
+    QTreeView *view = table(t);
+    QTRY_VERIFY(view->isVisible() && !view->visualRect(model(t)->index(0, 0)).isEmpty());
+    const QString path = QDir(t.desktopDir.path()).filePath(QStringLiteral("dropped.txt"));
+    writeFile(path, "from the file");
+    {
+        PoolHold hold;
+        t.dropFiles({path});
+        QVERIFY(t.window().ui().sourceText->isReadOnly());
+        const QPoint at = view->visualRect(model(t)->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(t.status(), QStringLiteral("源文本正在载入,请稍候"));
+    }
+    t.settle();
+    QTRY_COMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("from the file"));
 }
 
 void TestTestsPage::deleteRemovesTheSelectedRows() {
