@@ -64,7 +64,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_pattern = std::make_unique<PatternOwner>(
         PatternInputs{ui.expression, ui.checkCase, ui.checkMultiline, ui.checkGlobal, ui.checkPerLine});
     PatternOwner *pattern = m_pattern.get();
-    // The box owns it (its colours go with it); it follows the box's document through the loader's swap.
+    // The box's document owns it, and its colours go with it.
     new PatternHighlighter(pattern);
     auto showStatus = [&ui](const QString &text) { ui.setStatus(text); };
     m_sourceLoader = std::make_unique<BoxLoader>(ui.sourceText);
@@ -113,7 +113,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 
     m_tests = std::make_unique<TestsController>(
         TestsWidgets{pattern, ui.tabs2, ui.testsPage, ui.testsTable, ui.addTestButton, ui.removeTestButton,
-                     ui.importTestsButton, ui.testsMenu, ui.sourceText},
+                     ui.importTestsButton, ui.testsMenu, m_sourceLoader.get()},
         m_context);
     connect(m_tests.get(), &TestsController::statusChanged, this, showStatus);
     connect(m_tests.get(), &TestsController::sampleShown, this,
@@ -128,9 +128,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     setAcceptDrops(true);
     m_rules =
         std::make_unique<RulesController>(RulesWidgets{ui.rulesList, ui.cellEditor, ui.rulesMenu}, m_context);
-    m_files = std::make_unique<WorkingFiles>(
-        WorkingFilesWidgets{ui.expression, ui.notes, ui.sourceText, this}, *m_sourceLoader, m_context,
-        [rules = m_rules.get()] { return rules->rules(); });
+    m_files = std::make_unique<WorkingFiles>(WorkingFilesWidgets{pattern, ui.notes, ui.sourceText, this},
+                                             *m_sourceLoader, m_context,
+                                             [rules = m_rules.get()] { return rules->rules(); });
     connect(m_files.get(), &WorkingFiles::rulesLoaded, m_rules.get(), &RulesController::addLoadedRules);
     // Each rule keeps its tests in gz.tests.json, the box's pattern in bds.tests.json.
     m_files->setCurrentTests([this] {

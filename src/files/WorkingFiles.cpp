@@ -7,6 +7,7 @@
 #include "core/text/LineBreaks.h"
 #include "core/text/WorkingFile.h"
 #include "core/textbox/TextStore.h"
+#include "pattern/PatternOwner.h"
 #include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 #include "textbox/BoxText.h"
@@ -60,6 +61,11 @@ TextSnapshot boxSnapshot(const QTextDocument *doc) {
     return TextStore(paragraphsToLineFeeds(doc->toRawText())).snapshot();
 }
 
+// The pattern as bds.txt holds it, as a snapshot.
+TextSnapshot patternSnapshot(const QString &text) {
+    return TextStore(fromCrLf(text)).snapshot();
+}
+
 } // namespace
 
 WorkingFiles::WorkingFiles(const WorkingFilesWidgets &widgets, BoxLoader &sourceLoader, AppContext &context,
@@ -85,7 +91,7 @@ WorkingFiles::WorkingFiles(const WorkingFilesWidgets &widgets, BoxLoader &source
     };
     connect(m_ui.sourceText, &TextEditor::textChanged, this, changed);
     connect(m_ui.notes, &QPlainTextEdit::textChanged, this, changed);
-    connect(m_ui.expression, &QPlainTextEdit::textChanged, this, changed);
+    connect(m_ui.pattern, &PatternOwner::changed, this, changed);
 }
 
 WorkingFiles::~WorkingFiles() {
@@ -98,17 +104,16 @@ void WorkingFiles::abandon() {
 
 void WorkingFiles::startLoading() {
     const RunState::Run run = m_loader.begin();
+    enum class Into { Notes, Source, Pattern };
     struct Target {
         QString path;
-        QPlainTextEdit *box; // only compared and used on the UI thread
-        PlainDocumentSettings settings;
+        Into into;
     };
     const QDir dir(m_context.programDir);
-    // The source text goes in between, as a store rather than a document (box null).
-    const QList<Target> targets{
-        {dir.filePath(NotesFile), m_ui.notes, plainDocumentSettings(m_ui.notes)},
-        {dir.filePath(SourceFile), nullptr, {}},
-        {dir.filePath(ExpressionFile), m_ui.expression, plainDocumentSettings(m_ui.expression)}};
+    const QList<Target> targets{{dir.filePath(NotesFile), Into::Notes},
+                                {dir.filePath(SourceFile), Into::Source},
+                                {dir.filePath(ExpressionFile), Into::Pattern}};
+    const PlainDocumentSettings notesSettings = plainDocumentSettings(m_ui.notes);
     const QString rulesPath = dir.filePath(RulesFile);
     const bool withTests = bool(m_currentTests);
     m_keptTests.clear();
@@ -123,7 +128,7 @@ void WorkingFiles::startLoading() {
     m_keptSourceRevision.reset();
 
     // The reading waits for the window's first paint (see startReading).
-    m_read = [this, run, sourceLoad, rulesPath, targets, withTests, dir] {
+    m_read = [this, run, sourceLoad, rulesPath, targets, notesSettings, withTests, dir] {
         const auto readTests = [&](const QString &name) {
             if (!withTests)
                 return;
@@ -147,13 +152,22 @@ void WorkingFiles::startLoading() {
         for (const Target &target : targets) {
             if (!run.isCurrent())
                 return;
-            if (!target.box)
+            if (target.into == Into::Source)
                 sourceLoad.showFirstScreen(target.path, decodeWorkingBytes);
             WorkingFileRead read = readWorkingFile(target.path);
             if (read.status == FileReadStatus::Failed)
                 failures.append(read.error);
             const bool kept = keepsItsBytes(target.path, read.status);
-            if (!target.box) {
+            if (target.into == Into::Pattern) {
+                run.deliver([this, text = std::move(read.text), kept] {
+                    m_ui.pattern->load(text);
+                    // Remember the pattern as loaded, to tell at close whether it changed.
+                    if (kept)
+                        m_keptPattern = patternSnapshot(m_ui.pattern->now()->text);
+                });
+                continue;
+            }
+            if (target.into == Into::Source) {
                 sourceLoad.showWhole(std::move(read.text), [this, kept] {
                     // The text as loaded, shared with the box: edits that end where they began leave the
                     // file alone too.
@@ -171,7 +185,7 @@ void WorkingFiles::startLoading() {
             QString text = fromCrLf(std::move(read.text));
             // Built without a thread, so that whichever thread ends up with it (the UI thread when it is
             // shown, any other when the run is dropped) may take it.
-            PendingDocument pending(buildPlainDocument(text, target.settings, nullptr));
+            PendingDocument pending(buildPlainDocument(text, notesSettings, nullptr));
             text = QString();
             // Remember what the box holds, to tell at close whether it changed.
             std::optional<TextSnapshot> loaded;
@@ -179,12 +193,12 @@ void WorkingFiles::startLoading() {
                 loaded = boxSnapshot(pending.doc.get());
             // Shared, so that the delivery can be copied; a document that is never shown is freed with it.
             auto shown = std::make_shared<PendingDocument>(std::move(pending));
-            run.deliver([this, box = target.box, shown, loaded] {
+            run.deliver([this, shown, loaded] {
                 // Built without a thread (see buildPlainDocument), the document is pulled onto this one.
                 shown->doc->moveToThread(thread());
-                showPlainDocument(box, std::move(shown->doc));
+                showPlainDocument(m_ui.notes, std::move(shown->doc));
                 if (loaded)
-                    m_keptTexts.insert(box, *loaded);
+                    m_keptNotes = *loaded;
             });
         }
         readTests(ExpressionTestsFile);
@@ -225,6 +239,8 @@ void WorkingFiles::showTests(const QString &name, const TestsFileRead &read) {
         emit rulesTestsLoaded(read.file);
     } else if (!read.file.patterns.isEmpty()) {
         m_moreBoxEntries = read.file.patterns.mid(1);
+        // Saved with the tests, the options come back with them.
+        m_ui.pattern->setOptions(read.file.patterns.constFirst().options);
         emit boxTestsLoaded(read.file.patterns.constFirst());
     }
 }
@@ -273,16 +289,17 @@ bool WorkingFiles::confirmClose() {
 std::vector<WorkingFiles::SaveJob> WorkingFiles::saveJobs() {
     // What to write is taken now; the texts are joined, encoded and written by writeFiles().
     std::vector<SaveJob> jobs;
-    const std::pair<QString, QPlainTextEdit *> boxes[] = {{ExpressionFile, m_ui.expression},
-                                                          {NotesFile, m_ui.notes}};
-    for (const auto &[name, box] : boxes) {
-        // A file whose box is as loaded keeps its bytes, whatever they hold.
-        const auto kept = m_keptTexts.constFind(box);
-        if (kept == m_keptTexts.cend())
-            jobs.push_back({name, boxText(box), {}, false, {}, {}, {}});
-        else
-            jobs.push_back({name, boxText(box), {}, false, *kept, boxSnapshot(box->document()), {}});
-    }
+    // A file whose box is as loaded keeps its bytes, whatever they hold.
+    const QString pattern = m_ui.pattern->now()->text;
+    if (m_keptPattern)
+        jobs.push_back({ExpressionFile, pattern, {}, false, m_keptPattern, patternSnapshot(pattern), {}});
+    else
+        jobs.push_back({ExpressionFile, pattern, {}, false, {}, {}, {}});
+    const QString notes = boxText(m_ui.notes);
+    if (m_keptNotes)
+        jobs.push_back({NotesFile, notes, {}, false, m_keptNotes, boxSnapshot(m_ui.notes->document()), {}});
+    else
+        jobs.push_back({NotesFile, notes, {}, false, {}, {}, {}});
     if (m_keptSourceRevision != m_ui.sourceText->revision()) {
         const TextSnapshot source = m_ui.sourceText->snapshot();
         jobs.push_back({SourceFile, {}, source, true, m_keptSource, source, {}});

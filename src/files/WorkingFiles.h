@@ -20,25 +20,27 @@ class QWidget;
 
 namespace rw {
 
+class PatternOwner;
 class TextEditor;
 
 struct AppContext;
 
 // The boxes the working files fill, and the window whose close they answer.
 struct WorkingFilesWidgets {
-    QPlainTextEdit *expression; // 编辑框_表达式, bds.txt
-    QPlainTextEdit *notes;      // 编辑框_记录, jl.txt
-    TextEditor *sourceText;     // 编辑框_源文本, test.txt
-    QWidget *window;            // parent of the questions; closed again once a deferred close may go on
+    PatternOwner *pattern;  // 编辑框_表达式 and its options: bds.txt, and the options kept in bds.tests.json
+    QPlainTextEdit *notes;  // 编辑框_记录, jl.txt
+    TextEditor *sourceText; // 编辑框_源文本, test.txt
+    QWidget *window;        // parent of the questions; closed again once a deferred close may go on
 };
 
 // The working files in the program's directory: gz.txt (the rules library), jl.txt (notes), test.txt
 // (source text) and bds.txt (expression). They are loaded in the background at start-up and written
 // back when the user confirms closing the window.
 //
-// Each of the three boxes gets its text built off the UI thread (a new QTextDocument for the expression and
-// the notes, a TextStore for the source text), so a large file never stalls the window: connect to the
-// box, not to its document, or connect after loaded().
+// The notes and the source text get their texts built off the UI thread (a new QTextDocument for the notes, a
+// TextStore for the source text), so a large file never stalls the window: connect to the notes box, not to
+// its document, or connect after loaded(). The pattern is loaded and saved through its owner, as is its
+// first entry's options in bds.tests.json: the tests come back under the options they were saved with.
 class WorkingFiles final : public QObject {
     Q_OBJECT
 public:
@@ -85,7 +87,7 @@ signals:
     // The tests of the rules, from gz.tests.json; sent after rulesLoaded() when there is such a file.
     void rulesTestsLoaded(const TestsFile &file);
     // The tests of the expression box's pattern, from bds.tests.json (the file's first entry), sent after
-    // the box has its text when there is such a file.
+    // the box has its text and the entry's options are ticked, when there is such a file.
     void boxTestsLoaded(const TestedPattern &entry);
     // A confirmed close is about to save: an edit still open should end now.
     void aboutToSave();
@@ -144,7 +146,8 @@ private:
     // close only when its box or list has changed: when the box holds the loaded text again (compared
     // on the saving worker); the source text is also unchanged while its revision is. Until test.txt's
     // text has come into its box, m_keptSource is the text the box held before (see startLoading).
-    QHash<const QPlainTextEdit *, TextSnapshot> m_keptTexts;
+    std::optional<TextSnapshot> m_keptNotes;
+    std::optional<TextSnapshot> m_keptPattern;
     std::optional<quint64> m_keptSourceRevision;
     std::optional<TextSnapshot> m_keptSource;
     std::optional<QList<Rule>> m_keptRules;

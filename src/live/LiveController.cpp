@@ -116,8 +116,9 @@ void LiveController::start() {
             return;
         const auto [from, to] = m_marks->visibleRange();
         runInBackground([this, run, value, subject, from, to] {
-            // The worker's part: compile, search the lines in view, then the whole text.
-            const Pattern pattern = Pattern::compile(value->tree, value->text, value->options);
+            // The worker's part: the value's compiled pattern, searched over the lines in view, then the
+            // whole text.
+            const Pattern &pattern = value->compiled();
             if (!pattern.isValid()) {
                 run.deliver([this, run, value, error = errorOf(pattern, value->text)] {
                     if (m_runs.finish(run))

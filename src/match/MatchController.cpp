@@ -127,8 +127,9 @@ void MatchController::show(const FoundMatches &found, std::shared_ptr<const Line
 
 void MatchController::search(const RunState::Run &run, const PatternSnapshot &value, const QString &subject) {
     runInBackground([this, run, value, subject] {
-        // The worker's part: compile, match, deliver the rows in batches, deliver the end.
-        const Pattern pattern = Pattern::compile(value->tree, value->text, value->options);
+        // The worker's part: match with the value's compiled pattern, deliver the rows in batches, deliver
+        // the end.
+        const Pattern &pattern = value->compiled();
         if (!pattern.isValid()) {
             run.deliver([this, error = pattern.error()] { finish(MatchStatus::Rejected, 0, error); });
             return;

@@ -43,14 +43,7 @@ qsizetype openingEnd(const SyntaxNode &n) {
 } // namespace
 
 PatternHighlighter::PatternHighlighter(PatternOwner *owner)
-    : QSyntaxHighlighter(static_cast<QObject *>(owner->box())), m_owner(owner), m_box(owner->box()) {
-    // Owned by the box, not by its document: the loader swaps in a document of its own, and the colours
-    // move over to it with the box's next change.
-    setDocument(m_box->document());
-    connect(m_box, &QPlainTextEdit::textChanged, this, [this] {
-        if (document() != m_box->document())
-            setDocument(m_box->document());
-    });
+    : QSyntaxHighlighter(owner->box()->document()), m_owner(owner), m_box(owner->box()) {
     connect(m_box, &QPlainTextEdit::cursorPositionChanged, this, &PatternHighlighter::caretMoved);
     m_viewport = m_box->viewport();
     m_viewport->installEventFilter(this);

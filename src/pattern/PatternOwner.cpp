@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace rw {
 
@@ -14,8 +15,7 @@ PatternOwner::PatternOwner(const PatternInputs &inputs, QObject *parent)
     m_pause.setSingleShot(true);
     m_pause.setInterval(pauseMillis);
     connect(&m_pause, &QTimer::timeout, this, &PatternOwner::publish);
-    // The box, not its document: the working files swap in a document of their own.
-    connect(m_inputs.expression, &QPlainTextEdit::textChanged, this, &PatternOwner::edited);
+    connect(m_inputs.expression->document(), &QTextDocument::contentsChanged, this, &PatternOwner::edited);
     for (QCheckBox *option :
          {m_inputs.checkCase, m_inputs.checkMultiline, m_inputs.checkGlobal, m_inputs.checkPerLine})
         if (option)
@@ -58,13 +58,20 @@ void PatternOwner::put(const QString &text, const std::optional<RegexOptions> &o
     QTextCursor cursor(m_inputs.expression->document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(fromCrLf(text));
-    if (options) {
-        m_inputs.checkCase->setChecked(!options->ignoreCase);
-        m_inputs.checkMultiline->setChecked(options->multiline);
-        m_inputs.checkGlobal->setChecked(options->global);
-        if (m_inputs.checkPerLine)
-            m_inputs.checkPerLine->setChecked(options->perLine);
-    }
+    if (options)
+        setOptions(*options);
+}
+
+void PatternOwner::load(const QString &text) {
+    m_inputs.expression->setPlainText(fromCrLf(text));
+}
+
+void PatternOwner::setOptions(const RegexOptions &options) {
+    m_inputs.checkCase->setChecked(!options.ignoreCase);
+    m_inputs.checkMultiline->setChecked(options.multiline);
+    m_inputs.checkGlobal->setChecked(options.global);
+    if (m_inputs.checkPerLine)
+        m_inputs.checkPerLine->setChecked(options.perLine);
 }
 
 void PatternOwner::waitForPause() {

@@ -14,8 +14,9 @@ namespace rw {
 
 // The one owner of the pattern: the expression box's text, the three options and line by line. It reads them
 // into one PatternValue per change (the one parse of that change) and, once the user has paused, publishes it
-// to every reader: the colours and tooltips, the explanation, the cost, the live highlight, Match, Replace.
-// No reader reads the box or the check boxes; those that mark or select in the box get it from here.
+// to every reader: the colours and tooltips, the explanation, the cost, the live highlight, the tests, Match,
+// Replace. No reader reads the box or the check boxes; those that mark or select in the box get it from here.
+// The working file bds.txt is loaded through load() and saved from the value.
 class PatternOwner final : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,11 @@ public:
     // Puts text ("\r\n" or "\n" line breaks) into the box as one undo step, and sets the options when
     // given; the change goes out as a typed one does.
     void put(const QString &text, const std::optional<RegexOptions> &options = std::nullopt);
+    // Makes text ("\r\n" or "\n" line breaks) the box's whole text as a file just opened: the caret at the
+    // start and nothing to undo. The change goes out as a typed one does.
+    void load(const QString &text);
+    // Ticks the check boxes for options; a change goes out as a click does.
+    void setOptions(const RegexOptions &options);
     // The expression box, for readers that mark or select parts of the pattern in it.
     QPlainTextEdit *box() const { return m_inputs.expression; }
 

@@ -12,6 +12,7 @@
 #include "platform/AppContext.h"
 #include "platform/ContextMenu.h"
 #include "platform/Dialogs.h"
+#include "textbox/BoxLoader.h"
 #include "textbox/BoxText.h"
 #include "textbox/TextEditor.h"
 
@@ -126,13 +127,10 @@ void TestsController::run() {
         return;
     }
     const RunState::Run run = m_runs.begin();
-    TestedPattern work;
-    work.pattern = value->text;
-    work.options = value->options;
-    work.tests = m_model->tests();
     const quint64 revision = m_model->revision();
-    const bool started = runInBackground([this, run, work = std::move(work), revision] {
-        QList<TestResult> results = runTests(work, [&run] { return run.isCurrent(); });
+    // The published value's own parse and compiled patterns, shared with every other reader.
+    const bool started = runInBackground([this, run, value, tests = m_model->tests(), revision] {
+        QList<TestResult> results = runTests(value, tests, [&run] { return run.isCurrent(); });
         run.deliver([this, run, results = std::move(results), revision] {
             if (!m_runs.finish(run) || m_model->revision() != revision)
                 return;
@@ -176,7 +174,7 @@ void TestsController::removeTests() {
 void TestsController::importLines() {
     // The source text may be a big one still being read or joined: its lines are split on a worker.
     const RunState::Run run = m_importing.begin();
-    BoxText::of(m_w.source)->take(this, [this, run](const QString &text) {
+    BoxText::of(m_w.source->box())->take(this, [this, run](const QString &text) {
         if (!m_importing.isCurrent(run))
             return;
         const bool started = runInBackground([this, run, text] {
@@ -239,12 +237,13 @@ void TestsController::exportFile() {
 void TestsController::showSample(int row) {
     if (row < 0 || row >= m_model->tests().size())
         return;
-    TextEditor *source = m_w.source;
+    TextEditor *source = m_w.source->box();
     if (source->isReadOnly()) {
         emit statusChanged(QStringLiteral("源文本正在载入,请稍候"));
         return;
     }
-    source->replaceRange(0, source->size(), fromCrLf(m_model->tests()[row].sample));
+    // Over the whole text as a paste goes: one undo step, the pieces cut on a worker (a sample may be big).
+    m_w.source->paste(0, source->size(), fromCrLf(m_model->tests()[row].sample));
     emit sampleShown();
 }
 

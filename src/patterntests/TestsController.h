@@ -15,6 +15,7 @@ class QWidget;
 namespace rw {
 
 struct AppContext;
+class BoxLoader;
 class PatternOwner;
 class TestsModel;
 class TextEditor;
@@ -29,7 +30,7 @@ struct TestsWidgets {
     QPushButton *removeButton;  // 按钮_删除测试
     QPushButton *importButton;  // 按钮_导入测试
     QMenu *menu;                // 测试右键菜单: 导入测试文件, 导出测试文件
-    TextEditor *source;         // 编辑框_源文本: 导入测试 takes its lines; a double-click puts a sample there
+    BoxLoader *source;          // 编辑框_源文本's loader: 导入测试 takes its lines, a double-click a sample
 };
 
 // The tests of the expression box's pattern, one more reader of the pattern: after each pause in which the

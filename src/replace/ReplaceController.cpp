@@ -70,7 +70,7 @@ void ReplaceController::start() {
             // Line by line is how the text is cut into subjects, and holds for replacing too.
             RegexOptions options;
             options.perLine = value->options.perLine;
-            const Pattern pattern = Pattern::compile(value->tree, value->text, options);
+            const Pattern &pattern = value->compiled(options);
             if (!pattern.isValid()) {
                 run.deliver([this, error = pattern.error()] { finish(MatchStatus::Rejected, {}, error); });
                 return;

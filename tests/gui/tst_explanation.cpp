@@ -1,9 +1,12 @@
 #include "TestWindow.h"
 
+#include "app/MainWindowUi.h"
 #include "live/LiveController.h"
 #include "live/LiveMarks.h"
 #include "pattern/GroupColours.h"
 #include "pattern/PatternOwner.h"
+#include "patterntests/TestsController.h"
+#include "patterntests/TestsModel.h"
 #include "results/ResultsView.h"
 #include "textbox/TextEditor.h"
 
@@ -38,6 +41,7 @@ private slots:
     void hoverExplainsTheToken();
     void groupsKeepTheirColours();
     void eachChangeIsParsedOnce();
+    void eachChangeIsCompiledOnce();
 };
 
 namespace {
@@ -249,6 +253,74 @@ void TestExplanation::eachChangeIsParsedOnce() {
     QVERIFY(t.clickAndWait(u"按钮_替换"_s, u"替换"_s));
     QTRY_VERIFY(readersDone());
     QCOMPARE(SyntaxTree::parseCount(), typedParses);
+}
+
+// Every reader (explanation, cost, live highlight, the tests page, Match, Replace) shares the value's
+// compiled patterns: a change compiles once for its options, and once more for Replace's own, which a change
+// of the options that leaves Replace's alone does not compile again.
+void TestExplanation::eachChangeIsCompiledOnce() {
+    TestWindow t;
+    auto *box = t.find<QPlainTextEdit>(u"编辑框_表达式"_s);
+    auto *tree = t.find<QTreeView>(u"树_表达式解释"_s);
+    TestsModel *tests = t.window().testsController()->model();
+    t.find<QCheckBox>(u"选择框_实时"_s)->setChecked(true);
+    t.setInputs(QString(), u"ab1\nAB22\n"_s.repeated(50));
+    PatternTest matches;
+    matches.sample = u"xab1"_s;
+    PatternTest replaces;
+    replaces.sample = u"ab1"_s;
+    replaces.expect = Expectation::Replace;
+    replaces.replacement = u"[$1]"_s;
+    replaces.value = u"[a]"_s;
+    tests->setTests({matches, replaces});
+    // Their run for the empty pattern ends before the count begins.
+    QVERIFY(QTest::qWaitFor([&] {
+        t.settle();
+        return !t.window().testsController()->isRunning();
+    }));
+    QSignalSpy published(t.window().patternOwner(), &PatternOwner::valuePublished);
+    // Once the value is out, every reader's work for it ends with the pool quiet.
+    const auto readersDone = [&](qsizetype publishedValues) {
+        return QTest::qWaitFor(
+            [&] {
+                if (published.size() != publishedValues)
+                    return false;
+                t.settle();
+                bool results = true;
+                for (int row = 0; row < tests->rowCount(); ++row)
+                    results =
+                        results && !tests->index(row, TestsModel::ResultColumn).data().toString().isEmpty();
+                return results && !t.window().testsController()->isRunning() &&
+                       !t.window().liveController()->runState().isRunning() &&
+                       tree->model()->index(0, 0).data().toString().startsWith(u"回溯复杂度"_s);
+            },
+            20000);
+    };
+
+    // The options the window starts with are not Replace's: the replace test compiles its own.
+    quint64 before = Pattern::compileCount();
+    type(box, uR"((a)b\d+)"_s);
+    QVERIFY(readersDone(1));
+    QCOMPARE(Pattern::compileCount() - before, quint64(2));
+    QVERIFY(tests->tally().allPassed());
+
+    // 多行模式 makes the options Replace's: nothing is compiled again, neither by the readers nor by Match
+    // (searching by itself, without the live search to join) or Replace.
+    before = Pattern::compileCount();
+    t.find<QCheckBox>(u"选择框_多行模式"_s)->toggle();
+    QVERIFY(readersDone(2));
+    t.find<QCheckBox>(u"选择框_实时"_s)->setChecked(false);
+    QVERIFY(t.clickAndWait(u"按钮_匹配"_s, u"匹配"_s));
+    t.dialogs.texts.push_back(u"x"_s);
+    QVERIFY(t.clickAndWait(u"按钮_替换"_s, u"替换"_s));
+    QCOMPARE(Pattern::compileCount() - before, quint64(0));
+
+    // 区分大小写 changes what matching compiles, not what Replace does.
+    t.find<QCheckBox>(u"选择框_实时"_s)->setChecked(true);
+    t.find<QCheckBox>(u"选择框_区分大小写"_s)->toggle();
+    QVERIFY(readersDone(3));
+    QVERIFY(t.clickAndWait(u"按钮_匹配"_s, u"匹配"_s));
+    QCOMPARE(Pattern::compileCount() - before, quint64(1));
 }
 
 QTEST_MAIN(TestExplanation)

@@ -1,3 +1,4 @@
+#include "PoolHold.h"
 #include "TestWindow.h"
 #include "app/MainWindowUi.h"
 #include "core/tests/TestsCodec.h"
@@ -70,9 +71,12 @@ private slots:
     void typedTestRunsAndAFailureIsRed();
     void importTakesEachNonEmptyLine();
     void doubleClickPutsTheSampleIntoTheSourceText();
+    void aSampleWaitsForTheSourceTextsLoad();
     void deleteRemovesTheSelectedRows();
     void exportedTestsImportAgain();
     void boxTestsAreLoadedAndSaved();
+    void savedOptionsComeBackWithTheTests_data();
+    void savedOptionsComeBackWithTheTests();
     void damagedTestsFileIsPutAside();
     void ruleTestsTravelWithTheRule();
     void runAllTestsReports();
@@ -209,11 +213,35 @@ void TestTestsPage::doubleClickPutsTheSampleIntoTheSourceText() {
     const QPoint at = view->visualRect(model(t)->index(1, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("第二\n行"));
+    QTRY_COMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("第二\n行"));
     QCOMPARE(t.window().ui().tabs2->currentWidget(), t.window().ui().sourceText->parentWidget());
     // One step of the source text's undo brings back what it held.
     QTest::keyClick(t.window().ui().sourceText, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("before"));
+}
+
+// A file coming into the source text has the box: a sample is refused with a word, and the file's text is
+// what the box ends with.
+void TestTestsPage::aSampleWaitsForTheSourceTextsLoad() {
+    TestWindow t;
+    t.setInputs(QStringLiteral("x"), QStringLiteral("before"));
+    model(t)->append({test(QStringLiteral("sample"))});
+    t.window().ui().tabs2->setCurrentIndex(4);
+    QTreeView *view = table(t);
+    QTRY_VERIFY(view->isVisible() && !view->visualRect(model(t)->index(0, 0)).isEmpty());
+    const QString path = QDir(t.desktopDir.path()).filePath(QStringLiteral("dropped.txt"));
+    writeFile(path, "from the file");
+    {
+        PoolHold hold;
+        t.dropFiles({path});
+        QVERIFY(t.window().ui().sourceText->isReadOnly());
+        const QPoint at = view->visualRect(model(t)->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(t.status(), QStringLiteral("源文本正在载入,请稍候"));
+    }
+    t.settle();
+    QTRY_COMPARE(t.window().ui().sourceText->toPlainText(), QStringLiteral("from the file"));
 }
 
 void TestTestsPage::deleteRemovesTheSelectedRows() {
@@ -284,6 +312,50 @@ void TestTestsPage::boxTestsAreLoadedAndSaved() {
     QCOMPARE(saved.file.patterns[0].tests.size(), 3);
     QCOMPARE(saved.file.patterns[0].pattern, QStringLiteral("\\d+"));
     QCOMPARE(saved.file.patterns[0].unknown.value(QStringLiteral("note")).toString(), QStringLiteral("kept"));
+}
+
+void TestTestsPage::savedOptionsComeBackWithTheTests_data() {
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<bool>("perLine");
+    QTest::newRow("case sensitive") << false << false << true << false;
+    QTest::newRow("multiline, not global") << true << true << false << false;
+    QTest::newRow("everything ticked") << false << true << true << true;
+    QTest::newRow("nothing ticked") << true << false << false << false;
+}
+
+// The options saved with the box's tests are ticked again when they are loaded: the tests run as they were
+// written for, and a close that changed nothing leaves the file as it was.
+void TestTestsPage::savedOptionsComeBackWithTheTests() {
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, multiline);
+    QFETCH(bool, global);
+    QFETCH(bool, perLine);
+    const RegexOptions options{ignoreCase, multiline, global, perLine};
+    TestsFile file;
+    TestedPattern entry;
+    entry.pattern = QStringLiteral("^b");
+    entry.options = options;
+    // Only a case-sensitive search misses "B"; only a multiline one or one line by line finds the second
+    // line's "b".
+    PatternTest second =
+        test(QStringLiteral("a\r\nb"), multiline || perLine ? Expectation::Match : Expectation::NoMatch);
+    PatternTest upper = test(QStringLiteral("B"), ignoreCase ? Expectation::Match : Expectation::NoMatch);
+    entry.tests = {second, upper};
+    file.patterns.append(entry);
+    const QByteArray bytes = serializeTests(file);
+    TestWindow t([&](const QString &dir) {
+        writeFile(QDir(dir).filePath(QStringLiteral("bds.txt")), "^b");
+        writeFile(QDir(dir).filePath(QStringLiteral("bds.tests.json")), bytes);
+    });
+    QCOMPARE(t.window().patternOwner()->now()->options, options);
+    QCOMPARE(t.find<QCheckBox>(QStringLiteral("选择框_区分大小写"))->isChecked(), !ignoreCase);
+    QVERIFY(settled(t));
+    QCOMPARE(title(t), QStringLiteral("测试用例 (通过 2/2)"));
+
+    QVERIFY(closeWithYes(t));
+    QCOMPARE(readFile(QDir(t.programDir.path()).filePath(QStringLiteral("bds.tests.json"))), bytes);
 }
 
 void TestTestsPage::damagedTestsFileIsPutAside() {

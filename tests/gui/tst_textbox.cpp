@@ -239,7 +239,7 @@ void TestTextBox::menusOpenAtPointer() {
 }
 
 void TestTextBox::patternBoxShowsInvisiblesAfterLoading() {
-    // The loader builds a new document on a worker and swaps it in; the marks must come with it.
+    // A loaded pattern shows its tabs, spaces and line breaks as a typed one does.
     TestWindow t([](const QString &programDir) {
         QFile file(programDir + QStringLiteral("/bds.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -8,6 +8,7 @@
 #include "core/text/RegularFile.h"
 #include "core/text/WorkingFile.h"
 #include "files/WorkingFiles.h"
+#include "pattern/PatternOwner.h"
 #include "rules/RulesController.h"
 #include "textbox/TextEditor.h"
 
@@ -245,6 +246,10 @@ void TestWorkingFiles::loadsEachFileIntoItsControl() {
         withFiles({{"bds.txt", bytes}, {"jl.txt", bytes}, {"test.txt", bytes}, {"gz.txt", rulesBytes}}));
     QVERIFY(!t.window().workingFiles()->isLoading());
     QCOMPARE(t.find<QPlainTextEdit>("编辑框_表达式")->toPlainText(), text);
+    // The pattern comes in as a file just opened, nothing to undo, and its readers get it from its owner.
+    QVERIFY(!t.find<QPlainTextEdit>("编辑框_表达式")->document()->isUndoAvailable());
+    QCOMPARE(t.window().patternOwner()->current()->text,
+             QString(text).replace(u'\n', QStringLiteral("\r\n")));
     QCOMPARE(t.find<QPlainTextEdit>("编辑框_记录")->toPlainText(), text);
     QCOMPARE(t.find<TextEditor>("编辑框_源文本")->toPlainText(), text);
     const QList<Rule> rules = rulesOf(t);

@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <thread>
+#include <vector>
+
 using namespace rw;
 using namespace Qt::StringLiterals;
 
@@ -14,6 +17,9 @@ private slots:
     void positionsCorrespond_data();
     void positionsCorrespond();
     void readParsesOnceAndOptionsParseNothing();
+    void compiledOnceForAllThreads();
+    void compileErrorsAsTheEnginesOwn_data();
+    void compileErrorsAsTheEnginesOwn();
 };
 
 void TestPatternValue::positionsCorrespond_data() {
@@ -74,6 +80,55 @@ void TestPatternValue::readParsesOnceAndOptionsParseNothing() {
     QCOMPARE(other->tree.dump(), value->tree.dump());
     QVERIFY(!other->sameAs(*value));
     QVERIFY(value->sameAs(*PatternValue::read(u"(a)\nb"_s, RegexOptions{}, 3)));
+}
+
+// Readers on several threads at once share one compile per set of options; values made by withOptions share
+// the text's compiles, a new change compiles again.
+void TestPatternValue::compiledOnceForAllThreads() {
+    const PatternSnapshot value = PatternValue::read(u"(a)\u2029b+"_s, RegexOptions{}, 1);
+    const quint64 before = Pattern::compileCount();
+    std::vector<const void *> codes(8, nullptr);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        readers.emplace_back([&, i] { codes[i] = value->compiled().code(); });
+    for (std::thread &reader : readers)
+        reader.join();
+    QCOMPARE(Pattern::compileCount() - before, quint64(1));
+    QVERIFY(codes.front());
+    for (const void *code : codes)
+        QCOMPARE(code, codes.front());
+    QCOMPARE(value->compiled().captureCount(), 1);
+
+    RegexOptions caseSensitive;
+    caseSensitive.ignoreCase = false;
+    const PatternSnapshot other = value->withOptions(caseSensitive, 2);
+    QCOMPARE(other->compiled(value->options).code(), codes.front());
+    QCOMPARE(Pattern::compileCount() - before, quint64(1));
+    QVERIFY(other->compiled().code() != codes.front());
+    QVERIFY(!other->compiled().options().ignoreCase);
+    QCOMPARE(Pattern::compileCount() - before, quint64(2));
+
+    const PatternSnapshot next = PatternValue::read(u"(a)\u2029b+"_s, RegexOptions{}, 3);
+    QVERIFY(next->compiled().code() != codes.front());
+    QCOMPARE(Pattern::compileCount() - before, quint64(3));
+}
+
+void TestPatternValue::compileErrorsAsTheEnginesOwn_data() {
+    QTest::addColumn<QString>("raw");
+    QTest::newRow("parse fault") << u"a(b"_s;
+    QTest::newRow("fault only the engine finds") << u"a{70000}"_s;
+    QTest::newRow("fault after a line break") << u"x\u2029[b-a]"_s;
+}
+
+// The value's compiled pattern is refused with the reason and the place a compile of its text gives.
+void TestPatternValue::compileErrorsAsTheEnginesOwn() {
+    QFETCH(QString, raw);
+    const PatternSnapshot value = PatternValue::read(raw, RegexOptions{}, 1);
+    const Pattern own = Pattern::compile(value->text, value->options);
+    QVERIFY(!own.isValid());
+    QVERIFY(!value->compiled().isValid());
+    QCOMPARE(value->compiled().error().text(), own.error().text());
+    QCOMPARE(value->compiled().error().offset, own.error().offset);
 }
 
 QTEST_GUILESS_MAIN(TestPatternValue)

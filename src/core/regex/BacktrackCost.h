@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pattern.h"
+#include "PatternValue.h"
 #include "SyntaxTree.h"
 
 #include <QString>
@@ -72,6 +73,13 @@ struct RewriteHint {
     static RewriteHint find(QStringView pattern, const RegexOptions &options, const BacktrackCost &cost);
     static RewriteHint find(const SyntaxTree &tree, QStringView pattern, const RegexOptions &options,
                             const BacktrackCost &cost);
+    // The same for the pattern's value: a rewrite's matches are checked against the value's compiled pattern.
+    static RewriteHint find(const PatternValue &value, const BacktrackCost &cost);
+
+private:
+    // original: the pattern compiled, or null to compile it here when a rewrite needs checking.
+    static RewriteHint find(const SyntaxTree &tree, QStringView pattern, const RegexOptions &options,
+                            const BacktrackCost &cost, const Pattern *original);
 };
 
 } // namespace rw

@@ -6,7 +6,17 @@
 
 #include <pcre2.h>
 
+#include <atomic>
+
 namespace rw {
+
+namespace {
+std::atomic<quint64> compiles{0};
+} // namespace
+
+quint64 Pattern::compileCount() {
+    return compiles.load(std::memory_order_relaxed);
+}
 
 std::uint32_t Pattern::compileOptions(const RegexOptions &options) {
     // The translator spells out ".", "^", "$", \v and the case variants beyond ASCII itself, so these
@@ -25,6 +35,7 @@ Pattern Pattern::compile(const QString &componentPattern, const RegexOptions &op
 }
 
 Pattern Pattern::compile(const SyntaxTree &tree, const QString &componentPattern, const RegexOptions &options) {
+    compiles.fetch_add(1, std::memory_order_relaxed);
     Pattern pattern;
     pattern.m_options = options;
     const PatternTranslator::Result translated = PatternTranslator::translate(tree, componentPattern, options);

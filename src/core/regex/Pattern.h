@@ -45,6 +45,8 @@ public:
     // PCRE2's compile options for a translated pattern under options (what compile() gives PCRE2); perLine
     // plays no part.
     static std::uint32_t compileOptions(const RegexOptions &options);
+    // How many patterns compile() has compiled (or refused) since the program began, on all threads.
+    static quint64 compileCount();
 
     bool isValid() const { return m_code != nullptr; }
     // Number of capturing groups in the pattern (0 when invalid).

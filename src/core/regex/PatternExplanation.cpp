@@ -232,11 +232,12 @@ PatternExplanation PatternExplanation::explain(const QString &pattern, const Reg
     return explain(SyntaxTree::parse(pattern), pattern, options);
 }
 
-PatternExplanation PatternExplanation::explain(const SyntaxTree &tree, const QString &pattern,
-                                               const RegexOptions &options) {
+namespace {
+
+// error: the parse's fault, or one only PCRE2 finds (a bound or a nesting too big).
+PatternExplanation explained(const SyntaxTree &tree, const QString &pattern, const RegexOptions &options,
+                             const PatternError &error) {
     PatternExplanation explanation;
-    // A fault only PCRE2 finds (a bound or a nesting too big) is a fault too.
-    const PatternError error = tree.isValid() ? Pattern::compile(tree, pattern, options).error() : tree.error;
     if (error.isError()) {
         explanation.valid = false;
         explanation.items.push_back({QStringLiteral("正则创建失败: ") + error.text(), error.offset,
@@ -245,6 +246,19 @@ PatternExplanation PatternExplanation::explain(const SyntaxTree &tree, const QSt
     }
     explanation.items = Explainer(tree, pattern, options).parts(tree.root);
     return explanation;
+}
+
+} // namespace
+
+PatternExplanation PatternExplanation::explain(const SyntaxTree &tree, const QString &pattern,
+                                               const RegexOptions &options) {
+    return explained(tree, pattern, options,
+                     tree.isValid() ? Pattern::compile(tree, pattern, options).error() : tree.error);
+}
+
+PatternExplanation PatternExplanation::explain(const PatternValue &value) {
+    return explained(value.tree, value.text, value.options,
+                     value.tree.isValid() ? value.compiled().error() : value.tree.error);
 }
 
 } // namespace rw

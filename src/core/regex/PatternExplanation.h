@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pattern.h"
+#include "PatternValue.h"
 #include "SyntaxTree.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ struct PatternExplanation {
     static PatternExplanation explain(const QString &pattern, const RegexOptions &options);
     // The same for a pattern already read into tree (which compiles it: not on the UI thread).
     static PatternExplanation explain(const SyntaxTree &tree, const QString &pattern, const RegexOptions &options);
+    // The same for the pattern's value, whose compiled pattern tells the faults only the engine finds.
+    static PatternExplanation explain(const PatternValue &value);
 
     // The text of one node, as a tooltip shows it: a group says "第 N 个捕获分组", a quantifier what it
     // repeats how often, a class escape or anchor what it matches.

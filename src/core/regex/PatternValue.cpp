@@ -3,6 +3,7 @@
 #include "core/text/DocumentText.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace rw {
 
@@ -40,6 +41,41 @@ qsizetype BreakMap::boxPosition(qsizetype offset, bool after) const {
     return offset - low;
 }
 
+// The text's compiled patterns, one per set of options asked for (rarely more than two: the value's own and
+// Replace's).
+class PatternCompiles {
+public:
+    const Pattern &get(const PatternValue &value, const RegexOptions &options) {
+        std::shared_ptr<Entry> entry;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto found =
+                std::find_if(m_entries.begin(), m_entries.end(),
+                             [&](const std::shared_ptr<Entry> &e) { return e->options == options; });
+            if (found != m_entries.end()) {
+                entry = *found;
+            } else {
+                entry = std::make_shared<Entry>();
+                entry->options = options;
+                m_entries.push_back(entry);
+            }
+        }
+        // Outside the lock: a reader of another set of options need not wait for this compile.
+        std::call_once(entry->once,
+                       [&] { entry->pattern = Pattern::compile(value.tree, value.text, options); });
+        return entry->pattern;
+    }
+
+private:
+    struct Entry {
+        RegexOptions options;
+        std::once_flag once;
+        Pattern pattern;
+    };
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<Entry>> m_entries;
+};
+
 std::shared_ptr<const PatternValue> PatternValue::read(QStringView raw, const RegexOptions &options,
                                                        quint64 revision) {
     auto value = std::make_shared<PatternValue>();
@@ -48,7 +84,21 @@ std::shared_ptr<const PatternValue> PatternValue::read(QStringView raw, const Re
     value->tree = SyntaxTree::parse(value->text);
     value->breaks = BreakMap(raw);
     value->revision = revision;
+    value->compiles = std::make_shared<PatternCompiles>();
     return value;
+}
+
+std::shared_ptr<const PatternValue> PatternValue::of(const QString &text, const RegexOptions &options) {
+    auto value = std::make_shared<PatternValue>();
+    value->text = text;
+    value->options = options;
+    value->tree = SyntaxTree::parse(value->text);
+    value->compiles = std::make_shared<PatternCompiles>();
+    return value;
+}
+
+const Pattern &PatternValue::compiled(const RegexOptions &under) const {
+    return compiles->get(*this, under);
 }
 
 std::shared_ptr<const PatternValue> PatternValue::withOptions(const RegexOptions &other,

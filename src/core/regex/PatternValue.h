@@ -36,9 +36,11 @@ private:
     std::vector<qsizetype> m_grown;
 };
 
+class PatternCompiles;
+
 // The pattern at one moment, never changed once made: the text as the engine reads it ("\r\n" line
 // breaks), the options, the syntax tree read from that text, and the map to the box's positions. The
-// pattern's owner makes one for each change and every reader shares it.
+// pattern's owner makes one for each change and every reader shares it, on any thread.
 struct PatternValue {
     QString text;
     RegexOptions options;
@@ -52,8 +54,20 @@ struct PatternValue {
                                                     quint64 revision);
     // The same text and tree under other options (nothing is parsed again).
     std::shared_ptr<const PatternValue> withOptions(const RegexOptions &other, quint64 newRevision) const;
+    // A pattern that no box holds (a rule's, a test's): text as the engine reads it, kept as it is.
+    static std::shared_ptr<const PatternValue> of(const QString &text, const RegexOptions &options);
     // Whether text and options are those of value (a reader's work for the one still stands).
     bool sameAs(const PatternValue &value) const;
+
+    // The text compiled under the value's options, or under other ones (Replace's own). Each set of options
+    // is compiled once, on first use by whichever thread asks first, for this value and every one made from
+    // it by withOptions; the compiled pattern is read-only and shared by all threads (each matches through
+    // its own Matcher). The reference lives as long as the value.
+    const Pattern &compiled() const { return compiled(options); }
+    const Pattern &compiled(const RegexOptions &under) const;
+
+    // The compiled patterns of this text, shared with the values made by withOptions.
+    std::shared_ptr<PatternCompiles> compiles;
 };
 
 using PatternSnapshot = std::shared_ptr<const PatternValue>;

@@ -37,13 +37,13 @@ QString failure(const QString &expected, const QString &actual) {
     return QStringLiteral("期望 ") + expected + QStringLiteral(" 实际 ") + actual;
 }
 
-// One compiled pattern with its matcher.
+// One compiled pattern with this thread's matcher.
 struct Compiled {
-    Compiled(const QString &text, const RegexOptions &options) : pattern(Pattern::compile(text, options)) {
+    explicit Compiled(const Pattern &p) : pattern(p) {
         if (pattern.isValid())
             matcher.emplace(pattern);
     }
-    Pattern pattern;
+    const Pattern &pattern;
     std::optional<Matcher> matcher;
 };
 
@@ -83,25 +83,28 @@ QString expectationText(const PatternTest &test) {
 }
 
 struct TestRunner::Private {
-    QString text;
+    PatternSnapshot value;
     RegexOptions options;
     Compiled matching;
-    std::optional<Compiled> replacing; // under Replace's own options, made on the first replace test
+    std::optional<Compiled> replacing; // under Replace's own options, taken on the first replace test
 
-    Private(const QString &t, const RegexOptions &o) : text(t), options(o), matching(t, o) {}
+    explicit Private(PatternSnapshot v)
+        : value(std::move(v)), options(value->options), matching(value->compiled()) {}
 
     Compiled &replacer() {
         if (!replacing) {
             RegexOptions own;
             own.perLine = options.perLine;
-            replacing.emplace(text, own);
+            replacing.emplace(value->compiled(own));
         }
         return *replacing;
     }
 };
 
+TestRunner::TestRunner(PatternSnapshot value) : d(std::make_unique<Private>(std::move(value))) {}
+
 TestRunner::TestRunner(const QString &pattern, const RegexOptions &options)
-    : d(std::make_unique<Private>(pattern, options)) {}
+    : TestRunner(PatternValue::of(pattern, options)) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -202,6 +205,22 @@ TestResult TestRunner::run(const PatternTest &test, const std::function<bool()> 
     if (passed)
         return {TestResult::Passed, QStringLiteral("通过")};
     return {TestResult::Failed, failure(expected, actual)};
+}
+
+QList<TestResult> runTests(const PatternSnapshot &value, const QList<PatternTest> &tests,
+                           const std::function<bool()> &keepGoing) {
+    QList<TestResult> results;
+    results.reserve(tests.size());
+    TestRunner runner(value);
+    for (const PatternTest &test : tests) {
+        if (keepGoing && !keepGoing())
+            break;
+        TestResult result = runner.run(test, keepGoing);
+        if (result.state == TestResult::Canceled)
+            break;
+        results.append(std::move(result));
+    }
+    return results;
 }
 
 } // namespace rw

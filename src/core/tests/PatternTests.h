@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/regex/Pattern.h"
+#include "core/regex/PatternValue.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace rw {
 
@@ -62,13 +66,15 @@ struct TestResult {
     bool passed() const { return state == Passed; }
 };
 
-// Runs the tests of one pattern. The pattern is compiled once (and once more for Replace's own options, on
-// the first replace test); samples are handed to the engine as the source text is, line breaks as "\r\n".
-// Expected texts are compared with the engine's with every line break as "\r\n" on both sides.
+// Runs the tests of one pattern with the value's compiled patterns: its own, and Replace's for the replace
+// tests; samples are handed to the engine as the source text is, line breaks as "\r\n". Expected texts are
+// compared with the engine's with every line break as "\r\n" on both sides.
 // Not thread-safe: one runner per thread.
 class TestRunner final {
 public:
-    // pattern as the engine reads it (see PatternValue::text); options as Match takes them.
+    // value's options as Match takes them.
+    explicit TestRunner(PatternSnapshot value);
+    // pattern as the engine reads it (see PatternValue::text), parsed here.
     TestRunner(const QString &pattern, const RegexOptions &options);
     ~TestRunner();
     TestRunner(const TestRunner &) = delete;
@@ -81,6 +87,11 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Runs tests of value in order; keepGoing, when given, is asked between and during tests; a false leaves the
+// list short.
+QList<TestResult> runTests(const PatternSnapshot &value, const QList<PatternTest> &tests,
+                           const std::function<bool()> &keepGoing = {});
 
 // Passed and total counts of a run.
 struct TestTally {

@@ -30,18 +30,7 @@ RuleTestsPairing pairRulesWithTests(const QList<Rule> &rules, const QList<Tested
 }
 
 QList<TestResult> runTests(const TestedPattern &entry, const std::function<bool()> &keepGoing) {
-    QList<TestResult> results;
-    results.reserve(entry.tests.size());
-    TestRunner runner(paragraphsToCrLf(entry.pattern), entry.options);
-    for (const PatternTest &test : entry.tests) {
-        if (keepGoing && !keepGoing())
-            break;
-        TestResult result = runner.run(test, keepGoing);
-        if (result.state == TestResult::Canceled)
-            break;
-        results.append(std::move(result));
-    }
-    return results;
+    return runTests(PatternValue::of(paragraphsToCrLf(entry.pattern), entry.options), entry.tests, keepGoing);
 }
 
 TestTally tally(const QList<TestResult> &results) {

@@ -96,7 +96,7 @@ void CostController::explained(const PatternSnapshot &value) {
             cost.measure(value->tree, value->text, value->options, [&run] { return run.isCurrent(); });
         if (!run.isCurrent())
             return;
-        const RewriteHint hint = RewriteHint::find(value->tree, value->text, value->options, cost);
+        const RewriteHint hint = RewriteHint::find(*value, cost);
         run.deliver([this, run, samples, hint] {
             if (m_runs.finish(run))
                 showSteps(samples, hint);

@@ -50,10 +50,11 @@ ExplanationController::~ExplanationController() {
 }
 
 void ExplanationController::explain(const PatternSnapshot &value) {
-    // Explaining compiles the pattern (to find the faults only the engine finds): on a worker.
+    // Explaining takes the faults only the engine finds from the value's compiled pattern, which this may
+    // be the first to ask for: on a worker.
     const RunState::Run run = m_runs.begin();
     runInBackground([this, run, value] {
-        PatternExplanation explanation = PatternExplanation::explain(value->tree, value->text, value->options);
+        PatternExplanation explanation = PatternExplanation::explain(*value);
         run.deliver([this, run, value, explanation = std::move(explanation)] {
             if (!m_runs.finish(run))
                 return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace rw {
 
@@ -30,8 +31,7 @@ QString BacktrackCost::verdictText() const {
 
 namespace {
 // Whether both patterns give the same matches on text.
-bool sameMatches(QStringView a, QStringView b, const RegexOptions &options, QStringView text) {
-    const Pattern pa = Pattern::compile(a.toString(), options), pb = Pattern::compile(b.toString(), options);
+bool sameMatches(const Pattern &pa, const Pattern &pb, QStringView text) {
     if (!pa.isValid() || !pb.isValid())
         return false;
     MatchSet ma(pa.captureCount()), mb(pb.captureCount());
@@ -55,6 +55,17 @@ RewriteHint RewriteHint::find(QStringView pattern, const RegexOptions &options, 
 
 RewriteHint RewriteHint::find(const SyntaxTree &tree, QStringView pattern, const RegexOptions &options,
                               const BacktrackCost &cost) {
+    return find(tree, pattern, options, cost, nullptr);
+}
+
+RewriteHint RewriteHint::find(const PatternValue &value, const BacktrackCost &cost) {
+    return find(value.tree, value.text, value.options, cost,
+                cost.growth == BacktrackCost::Growth::Exponential && value.tree.isValid() ? &value.compiled()
+                                                                                          : nullptr);
+}
+
+RewriteHint RewriteHint::find(const SyntaxTree &tree, QStringView pattern, const RegexOptions &options,
+                              const BacktrackCost &cost, const Pattern *original) {
     if (cost.growth != BacktrackCost::Growth::Exponential || !tree.isValid())
         return {};
     using K = SyntaxNode::Kind;
@@ -70,6 +81,7 @@ RewriteHint RewriteHint::find(const SyntaxTree &tree, QStringView pattern, const
     };
     const bool referenced = std::any_of(tree.nodes.begin(), tree.nodes.end(),
                                         [](const SyntaxNode &n) { return n.kind == K::BackReference; });
+    std::optional<Pattern> own; // the original compiled here, when no one gave it
     for (int q : cost.blamed) {
         const SyntaxNode &outer = tree.node(q);
         if (outer.kind != K::Quantifier || outer.max != SyntaxNode::Unbounded || outer.lazy || referenced)
@@ -115,8 +127,13 @@ RewriteHint RewriteHint::find(const SyntaxTree &tree, QStringView pattern, const
                                    QString(),
                                    QStringLiteral("aaa bbb\nccc ddd "),
                                    QStringLiteral("12 34 x")};
+        if (!original) {
+            own = Pattern::compile(tree, pattern.toString(), options);
+            original = &*own;
+        }
+        const Pattern compiledRewrite = Pattern::compile(rewritten, options);
         if (!std::all_of(std::begin(samples), std::end(samples),
-                         [&](const QString &s) { return sameMatches(pattern, rewritten, options, s); }))
+                         [&](const QString &s) { return sameMatches(*original, compiledRewrite, s); }))
             continue;
         return {rewritten,
                 QStringLiteral("%1 可写作 %2, 匹配相同而不会指数级回溯").arg(text(outer), replacement)};
