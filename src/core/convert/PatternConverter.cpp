@@ -2,7 +2,7 @@
 
 #include "ReplacementWriter.h"
 #include "StringLiteral.h"
-#include "TargetTraits.h"
+#include "TargetDialect.h"
 
 #include "core/regex/CaseFolding.h"
 #include "core/regex/SyntaxTree.h"
@@ -23,7 +23,6 @@ constexpr char32_t LastUnit = 0xFFFF;
 constexpr char32_t LastCodePoint = 0x10FFFF;
 constexpr char32_t SurrogateFirst = 0xD800;
 constexpr char32_t SurrogateLast = 0xDFFF;
-constexpr int GoLargestRepeat = 1000; // RE2 refuses larger counts
 
 bool isSurrogate(char32_t c) {
     return c >= SurrogateFirst && c <= SurrogateLast;
@@ -139,8 +138,8 @@ bool foldsAcrossAscii(char32_t c) {
 
 class Converter final {
 public:
-    Converter(const SyntaxTree &tree, const QString &in, const RegexOptions &options, ConvertTarget target)
-        : m_tree(tree), m_in(in), m_options(options), m_target(target), m_traits(traitsOf(target)) {
+    Converter(const SyntaxTree &tree, const QString &in, const RegexOptions &options, const TargetTraits &traits)
+        : m_tree(tree), m_in(in), m_options(options), m_traits(traits) {
         m_parent.assign(tree.nodes.size(), -1);
         for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
             for (int c : tree.nodes[i].children)
@@ -422,11 +421,12 @@ private:
             m_out += QStringLiteral("(?:)");
         int min = n.min;
         int max = n.max;
-        if (m_target == ConvertTarget::Go && (min > GoLargestRepeat || max > GoLargestRepeat)) {
-            warn(n, QStringLiteral("Go 的重复次数最多 1000，这里改成了 1000"));
-            min = std::min(min, GoLargestRepeat);
+        const int largest = m_traits.largestRepeat;
+        if (largest > 0 && (min > largest || max > largest)) {
+            warn(n, QStringLiteral("%1 的重复次数最多 %2，这里改成了 %2").arg(name()).arg(largest));
+            min = std::min(min, largest);
             if (max != SyntaxNode::Unbounded)
-                max = std::min(max, GoLargestRepeat);
+                max = std::min(max, largest);
         }
         QString op;
         if (min == 0 && max == SyntaxNode::Unbounded)
@@ -838,7 +838,6 @@ private:
     const SyntaxTree &m_tree;
     const QString &m_in;
     RegexOptions m_options;
-    ConvertTarget m_target;
     const TargetTraits &m_traits;
     std::vector<int> m_parent;
     std::vector<int> m_groupNode; // per group number: its node
@@ -851,62 +850,29 @@ private:
     friend class rw::PatternConverter;
 };
 
-QStringList flagsOf(ConvertTarget target, const RegexOptions &options, bool asciiClasses, bool lineAnchors) {
+bool holds(FlagCondition when, const RegexOptions &options, bool asciiClasses, bool lineAnchors) {
+    switch (when) {
+    case FlagCondition::Always:
+        return true;
+    case FlagCondition::Global:
+        return options.global;
+    case FlagCondition::IgnoreCase:
+        return options.ignoreCase;
+    case FlagCondition::Multiline:
+        return options.multiline;
+    case FlagCondition::MultilineWithAnchors:
+        return options.multiline && lineAnchors;
+    case FlagCondition::IgnoreCaseOrAsciiClasses:
+        return options.ignoreCase || asciiClasses;
+    }
+    return false;
+}
+
+QStringList flagsOf(const TargetDialect &dialect, const RegexOptions &options, bool asciiClasses, bool lineAnchors) {
     QStringList flags;
-    switch (target) {
-    case ConvertTarget::JavaScript:
-        if (options.global)
-            flags << QStringLiteral("g");
-        if (options.ignoreCase)
-            flags << QStringLiteral("i");
-        break;
-    case ConvertTarget::Python:
-        // ASCII keeps \d \w \s \b ours and case folding to ASCII letters; the rest is spelt out.
-        if (asciiClasses || options.ignoreCase)
-            flags << QStringLiteral("re.ASCII");
-        if (options.ignoreCase)
-            flags << QStringLiteral("re.IGNORECASE");
-        break;
-    case ConvertTarget::Java:
-        if (options.ignoreCase)
-            flags << QStringLiteral("Pattern.CASE_INSENSITIVE");
-        break;
-    case ConvertTarget::DotNet:
-        if (options.ignoreCase)
-            flags << QStringLiteral("RegexOptions.IgnoreCase") << QStringLiteral("RegexOptions.CultureInvariant");
-        break;
-    case ConvertTarget::Go:
-        if (options.ignoreCase)
-            flags << QStringLiteral("i");
-        if (options.multiline && lineAnchors)
-            flags << QStringLiteral("m");
-        break;
-    case ConvertTarget::Php:
-        if (options.ignoreCase)
-            flags << QStringLiteral("i");
-        flags << QStringLiteral("u");
-        break;
-    case ConvertTarget::Cpp:
-        flags << QStringLiteral("std::regex::ECMAScript");
-        if (options.ignoreCase)
-            flags << QStringLiteral("std::regex::icase");
-        if (options.multiline && lineAnchors)
-            flags << QStringLiteral("std::regex::multiline");
-        break;
-    case ConvertTarget::Pcre2:
-        flags << QStringLiteral("PCRE2_UTF") << QStringLiteral("PCRE2_ALLOW_EMPTY_CLASS")
-              << QStringLiteral("PCRE2_MATCH_UNSET_BACKREF");
-        if (options.ignoreCase)
-            flags << QStringLiteral("PCRE2_CASELESS");
-        break;
-    case ConvertTarget::VbScript:
-        if (options.ignoreCase)
-            flags << QStringLiteral("IgnoreCase");
-        if (options.global)
-            flags << QStringLiteral("Global");
-        if (options.multiline)
-            flags << QStringLiteral("Multiline");
-        break;
+    for (const FlagSpelling &f : dialect.flags) {
+        if (f.text && holds(f.when, options, asciiClasses, lineAnchors))
+            flags << QString::fromUtf16(f.text);
     }
     return flags;
 }
@@ -914,23 +880,11 @@ QStringList flagsOf(ConvertTarget target, const RegexOptions &options, bool asci
 } // namespace
 
 QString ConvertedPattern::flagsText() const {
-    switch (target) {
-    case ConvertTarget::JavaScript:
-    case ConvertTarget::Go:
-    case ConvertTarget::Php:
-        return flags.join(QString());
-    case ConvertTarget::Python:
-    case ConvertTarget::Java:
-    case ConvertTarget::Pcre2:
-        return flags.isEmpty() ? QStringLiteral("0") : flags.join(QStringLiteral(" | "));
-    case ConvertTarget::DotNet:
-        return flags.isEmpty() ? QStringLiteral("RegexOptions.None") : flags.join(QStringLiteral(" | "));
-    case ConvertTarget::Cpp:
-        return flags.join(QStringLiteral(" | "));
-    case ConvertTarget::VbScript:
-        return flags.join(QStringLiteral(", "));
-    }
-    return QString();
+    const FlagJoin &join = dialectOf(target).join;
+    if (flags.isEmpty())
+        return QString::fromUtf16(join.none);
+    return QString::fromUtf16(join.open) + flags.join(QString::fromUtf16(join.separator)) +
+           QString::fromUtf16(join.close);
 }
 
 std::vector<ReplacementPiece> PatternConverter::replacementPieces(QStringView replacement, int groupCount) {
@@ -1011,19 +965,18 @@ ConvertedPattern PatternConverter::convert(const SyntaxTree &tree, const QString
         return out;
     }
     out.captureCount = tree.captureCount;
-    Converter converter(tree, pattern, out.options, target);
+    const TargetDialect &dialect = dialectOf(target);
+    Converter converter(tree, pattern, out.options, dialect.traits);
     const bool asciiClasses = converter.usesAsciiClasses();
     const bool lineAnchors = converter.usesLineAnchors();
-    if (target == ConvertTarget::VbScript) {
-        out.pattern = pattern;
-    } else {
+    if (dialect.convertsPattern)
         converter.run(out);
-    }
-    out.flags = flagsOf(target, out.options, asciiClasses, lineAnchors);
-    if (target == ConvertTarget::Go && !out.flags.isEmpty())
-        out.pattern = QStringLiteral("(?") + out.flags.join(QString()) + u')' + out.pattern;
-    if (target == ConvertTarget::Php)
-        out.pattern = u'/' + out.pattern + u'/' + out.flags.join(QString());
+    else
+        out.pattern = pattern;
+    out.flags = flagsOf(dialect, out.options, asciiClasses, lineAnchors);
+    const FlagsInPattern &inPattern = dialect.flagsInPattern;
+    if (inPattern.form && !(inPattern.onlyWithFlags && out.flags.isEmpty()))
+        out.pattern = QString::fromUtf16(inPattern.form).arg(out.pattern, out.flags.join(QString()));
     if (replacement) {
         out.hasReplacement = true;
         out.replacementPieces = replacementPieces(*replacement, tree.captureCount);
