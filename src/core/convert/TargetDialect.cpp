@@ -77,7 +77,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .literal = literals::javaScript,
             .patternLiteral = regexLiteralBody,
             .replacement = {.form = Template::Dollar, .groupBeforeDigit = u"$0%1", .beforeDigitBelow = 10},
-            .snippet = QStringLiteral(":/snippets/javascript.js"),
+            .snippet = QStringLiteral(":/snippets/javascript.js.in"),
         },
         {
             .target = ConvertTarget::Python,
@@ -100,7 +100,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .join = {.separator = u" | ", .none = u"0", .optionalArgument = u", "},
             .literal = literals::python,
             .replacement = {.form = Template::Python, .function = &kPythonFunction},
-            .snippet = QStringLiteral(":/snippets/python.py"),
+            .snippet = QStringLiteral(":/snippets/python.py.in"),
         },
         {
             .target = ConvertTarget::Java,
@@ -118,7 +118,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .join = {.separator = u" | ", .none = u"0", .optionalArgument = u", "},
             .literal = literals::java,
             .replacement = {.form = Template::Backslash, .escapeDigitAfterGroup = true, .function = &kJavaFunction},
-            .snippet = QStringLiteral(":/snippets/java.java"),
+            .snippet = QStringLiteral(":/snippets/java.java.in"),
         },
         {
             // kotlin.text.Regex is java.util.regex with UNICODE_CASE added to IGNORE_CASE.
@@ -139,7 +139,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .join = {.separator = u", ", .open = u"setOf(", .close = u")", .none = u"emptySet()", .optionalArgument = u", "},
             .literal = literals::kotlin,
             .replacement = {.form = Template::Backslash, .escapeDigitAfterGroup = true, .function = &kKotlinFunction},
-            .snippet = QStringLiteral(":/snippets/kotlin.kt"),
+            .snippet = QStringLiteral(":/snippets/kotlin.kt.in"),
         },
         {
             .target = ConvertTarget::DotNet,
@@ -156,7 +156,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .join = {.separator = u" | ", .none = u"RegexOptions.None"},
             .literal = literals::csharp,
             .replacement = {.form = Template::Dollar, .groupBeforeDigit = u"${%1}", .beforeDigitBelow = 100},
-            .snippet = QStringLiteral(":/snippets/dotnet.cs"),
+            .snippet = QStringLiteral(":/snippets/dotnet.cs.in"),
         },
         {
             .target = ConvertTarget::Go,
@@ -181,7 +181,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .flagsInPattern = {.form = u"(?%2)%1", .onlyWithFlags = true},
             .literal = literals::go,
             .replacement = {.form = Template::Braced, .templateName = u"Go "},
-            .snippet = QStringLiteral(":/snippets/go.go"),
+            .snippet = QStringLiteral(":/snippets/go.go.in"),
         },
         {
             .target = ConvertTarget::Php,
@@ -201,7 +201,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .flagsInPattern = {.form = u"/%1/%2"},
             .literal = literals::php,
             .replacement = {.form = Template::Backslash, .group = u"${%1}", .function = &kPhpFunction},
-            .snippet = QStringLiteral(":/snippets/php.php"),
+            .snippet = QStringLiteral(":/snippets/php.php.in"),
         },
         {
             .target = ConvertTarget::Cpp,
@@ -231,7 +231,7 @@ const std::array<TargetDialect, 10> &dialects() {
                             .beforeDigitBelow = 10,
                             .beforeWarning = u"替换文本：std::regex_replace 的 $` 是上一个匹配之后到本匹配之前"
                                              u"的文本，本方言的 $` 是从文本开头到本匹配之前"},
-            .snippet = QStringLiteral(":/snippets/cpp.cpp"),
+            .snippet = QStringLiteral(":/snippets/cpp.cpp.in"),
         },
         {
             .target = ConvertTarget::Pcre2,
@@ -257,7 +257,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .join = {.separator = u" | ", .none = u"0"},
             .literal = literals::c,
             .replacement = {.form = Template::Braced, .templateName = u"pcre2_substitute "},
-            .snippet = QStringLiteral(":/snippets/pcre2.c"),
+            .snippet = QStringLiteral(":/snippets/pcre2.c.in"),
         },
         {
             .target = ConvertTarget::VbScript,
@@ -278,7 +278,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .join = {.separator = u", "},
             .literal = literals::vbscript,
             .replacement = {.form = Template::AsWritten},
-            .snippet = QStringLiteral(":/snippets/vbscript.vbs"),
+            .snippet = QStringLiteral(":/snippets/vbscript.vbs.in"),
         },
     }};
     return rows;
