@@ -5,6 +5,7 @@
 #include "UnitSet.h"
 
 #include "core/regex/SyntaxTree.h"
+#include "core/regex/TreeEmitter.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,10 +20,10 @@ using GroupKind = SyntaxNode::GroupKind;
 // Walks our syntax tree and writes, construct by construct, what the target needs for the same matches,
 // noting where it can't follow. The walk (groups, repeats, references) is in ConverterWalk.cpp, the
 // characters, classes and anchors in ConverterAtoms.cpp.
-class Converter final {
+class Converter final : public TreeEmitter {
 public:
     Converter(const SyntaxTree &tree, const QString &in, const RegexOptions &options, const TargetTraits &traits)
-        : m_tree(tree), m_in(in), m_options(options), m_traits(traits) {
+        : TreeEmitter(tree, in), m_options(options), m_traits(traits) {
         m_parent.assign(tree.nodes.size(), -1);
         for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
             for (int c : tree.nodes[i].children)
@@ -54,10 +55,10 @@ private:
     // Code-point targets see a character beyond the Basic Multilingual Plane as one; ours sees two units.
     void astralWarning(const SyntaxNode &n);
 
-    void write(int index);
+    void afterBar(const SyntaxNode &) override { m_afterReference = false; }
 
     // Two literal units of a surrogate pair side by side are one character to a code-point target.
-    void sequence(const SyntaxNode &n);
+    void sequence(const SyntaxNode &n) override;
 
     void pairLiteral(const SyntaxNode &high, const SyntaxNode &low);
 
@@ -66,7 +67,7 @@ private:
 
     void append(const QString &text);
 
-    void group(const SyntaxNode &n);
+    void group(const SyntaxNode &n) override;
 
     // Go has no lookahead: it is left out (it always succeeds), and its groups become empty groups so
     // the later ones keep their numbers.
@@ -82,7 +83,7 @@ private:
     // last iteration that set one. They differ for a group an iteration may skip.
     void captureResetWarning(const SyntaxNode &group);
 
-    void quantifier(const SyntaxNode &n);
+    void quantifier(const SyntaxNode &n) override;
 
     // A pattern that never matches, in the target's syntax.
     QString neverText() const;
@@ -94,13 +95,13 @@ private:
     // specially.
     QString charText(char32_t c, bool inClass) const;
 
-    void literal(const SyntaxNode &n, char16_t u);
+    void literal(const SyntaxNode &n) override;
 
-    void dot(const SyntaxNode &n);
+    void dot(const SyntaxNode &n) override;
 
-    void lineStart(const SyntaxNode &n);
+    void lineStart(const SyntaxNode &n) override;
 
-    void lineEnd(const SyntaxNode &n);
+    void lineEnd(const SyntaxNode &n) override;
 
     // The ASCII word characters as a class the target reads the same under any option.
     QString wordClass() const;
@@ -108,13 +109,13 @@ private:
     // Wraps text in "(?-i:...)" when a target's Unicode case folding would let it match more.
     QString caseGuarded(const QString &text, bool hasFoldingLetters) const;
 
-    void wordBoundary(const SyntaxNode &n);
+    void wordBoundary(const SyntaxNode &n) override;
 
     bool nativeEscape(char16_t letter) const;
 
-    void classEscape(const SyntaxNode &n);
+    void classEscape(const SyntaxNode &n) override;
 
-    void characterClass(const SyntaxNode &n);
+    void characterClass(const SyntaxNode &n) override;
 
     // A class of the units in set (negated when asked) plus escapes the target reads as ours.
     // guardedInside: the caller wraps the class in "(?-i:...)" itself.
@@ -128,7 +129,7 @@ private:
     // Whether some repeat of more than one iteration encloses node index.
     bool repeated(int index) const;
 
-    void backReference(const SyntaxNode &n);
+    void backReference(const SyntaxNode &n) override;
 
     // A reference inside the group it names: on the group's first pass the group is unset (empty for us);
     // in a repeat it holds the previous iteration's text.
@@ -138,18 +139,14 @@ private:
     // could match, not only the text it did match.
     void goReference(const SyntaxNode &n, int groupIndex);
 
-    const SyntaxTree &m_tree;
-    const QString &m_in;
     RegexOptions m_options;
     const TargetTraits &m_traits;
     std::vector<int> m_parent;
     std::vector<int> m_groupNode; // per group number: its node
-    QString m_out;
     std::vector<ConvertWarning> m_warnings;
     bool m_astralWarned = false;
     bool m_afterReference = false;
     int m_copyDepth = 0; // inside a copy of a group standing in for a reference (Go)
-
 };
 
 } // namespace rw::conversion

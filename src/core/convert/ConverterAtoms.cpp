@@ -21,11 +21,10 @@ QString Converter::charText(char32_t c, bool inClass) const {
     if ((c >= U'0' && c <= U'9') || isAsciiLetter(c))
         return QString(QChar(c));
     if (c >= 0x20 && c < 0x7F) {
-        static const QString outside = QStringLiteral("\\^$.|?*+()[]{}");
         static const QString inside = QStringLiteral("\\]^-[");
         const QChar q(c);
         const bool special = inClass ? (inside.contains(q) || (m_traits.escapeAmpersandInClass && c == U'&'))
-                                     : outside.contains(q);
+                                     : isMetacharacter(c);
         if (special || (c == U'/' && m_traits.escapeSlash))
             return QString(QChar(u'\\')) + q;
         return QString(q);
@@ -49,7 +48,8 @@ QString Converter::charText(char32_t c, bool inClass) const {
     return m_traits.escapeCode(c);
 }
 
-void Converter::literal(const SyntaxNode &n, char16_t u) {
+void Converter::literal(const SyntaxNode &n) {
+    const char16_t u = n.unit;
     if (m_traits.codePoints && QChar::isSurrogate(u)) {
         // A lone surrogate: a UTF-8 target has no such character; the others match it only where the
         // text has one on its own, never half of a pair.
@@ -83,7 +83,7 @@ void Converter::literal(const SyntaxNode &n, char16_t u) {
 
 void Converter::dot(const SyntaxNode &n) {
     astralWarning(n);
-    append(m_traits.dotIsNotNewline ? QStringLiteral(".") : QStringLiteral("[^\\n]"));
+    append(m_traits.dotIsNotNewline ? QStringLiteral(".") : anyButNewline());
 }
 
 void Converter::lineStart(const SyntaxNode &n) {
@@ -98,7 +98,7 @@ void Converter::lineStart(const SyntaxNode &n) {
         return;
     }
     // After every "\n" and every "\r" on its own, which no target's multi-line mode says exactly.
-    append(QStringLiteral("(?<![^\\n\\r])"));
+    append(multilineStart());
 }
 
 void Converter::lineEnd(const SyntaxNode &n) {
@@ -112,7 +112,7 @@ void Converter::lineEnd(const SyntaxNode &n) {
         append(QStringLiteral("$"));
         return;
     }
-    append(QStringLiteral("(?![^\\n\\r])"));
+    append(multilineEnd());
 }
 
 // The ASCII word characters as a class the target reads the same under any option.

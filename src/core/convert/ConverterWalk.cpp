@@ -64,57 +64,6 @@ void Converter::astralWarning(const SyntaxNode &n) {
                 .arg(m_in.mid(n.begin, n.end - n.begin), name()));
 }
 
-void Converter::write(int index) {
-    const SyntaxNode &n = m_tree.node(index);
-    switch (n.kind) {
-    case Kind::Alternation:
-        for (std::size_t i = 0; i < n.children.size(); ++i) {
-            if (i > 0) {
-                m_out += u'|';
-                m_afterReference = false;
-            }
-            write(n.children[i]);
-        }
-        return;
-    case Kind::Sequence:
-        sequence(n);
-        return;
-    case Kind::Group:
-        group(n);
-        return;
-    case Kind::Quantifier:
-        quantifier(n);
-        return;
-    case Kind::Class:
-        characterClass(n);
-        return;
-    case Kind::Range:
-        return;
-    case Kind::ClassEscape:
-        classEscape(n);
-        return;
-    case Kind::Literal:
-        literal(n, n.unit);
-        return;
-    case Kind::Dot:
-        dot(n);
-        return;
-    case Kind::LineStart:
-        lineStart(n);
-        return;
-    case Kind::LineEnd:
-        lineEnd(n);
-        return;
-    case Kind::WordBoundary:
-    case Kind::NotWordBoundary:
-        wordBoundary(n);
-        return;
-    case Kind::BackReference:
-        backReference(n);
-        return;
-    }
-}
-
 // Two literal units of a surrogate pair side by side are one character to a code-point target.
 void Converter::sequence(const SyntaxNode &n) {
     for (std::size_t i = 0; i < n.children.size(); ++i) {
@@ -151,7 +100,7 @@ void Converter::beforeAtom() {
 
 void Converter::append(const QString &text) {
     if (m_afterReference && !text.isEmpty() && text.front().isDigit())
-        m_out += QStringLiteral("(?:)");
+        m_out += emptyGroup();
     m_afterReference = false;
     m_out += text;
 }
@@ -168,7 +117,7 @@ void Converter::group(const SyntaxNode &n) {
             captureResetWarning(n);
         break;
     case GroupKind::NonCapturing:
-        m_out += QStringLiteral("(?:");
+        m_out += groupOpening(n.groupKind);
         break;
     case GroupKind::LookAhead:
     case GroupKind::NegativeLookAhead:
@@ -176,7 +125,7 @@ void Converter::group(const SyntaxNode &n) {
             droppedLookahead(n);
             return;
         }
-        m_out += n.groupKind == GroupKind::LookAhead ? QStringLiteral("(?=") : QStringLiteral("(?!");
+        m_out += groupOpening(n.groupKind);
         break;
     }
     write(n.children.front());
@@ -207,7 +156,7 @@ void Converter::droppedLookahead(const SyntaxNode &n) {
             m_out += QStringLiteral("()");
     }
     if (groups == 0)
-        m_out += QStringLiteral("(?:)");
+        m_out += emptyGroup();
 }
 
 // Whether node `index` may take no part in a match of the subtree at `top` (an ancestor of it):
@@ -247,10 +196,10 @@ void Converter::captureResetWarning(const SyntaxNode &group) {
 
 void Converter::quantifier(const SyntaxNode &n) {
     const SyntaxNode &repeated = m_tree.node(n.children.front());
-    if (repeated.kind == Kind::Class && !repeated.negated && repeated.children.empty()) {
+    if (isEmptyClass(repeated)) {
         // "[]" matches nothing: repeated from zero it matches the empty string, otherwise nothing.
         beforeAtom();
-        m_out += n.min == 0 ? QStringLiteral("(?:)") : neverText();
+        m_out += n.min == 0 ? emptyGroup() : neverText();
         return;
     }
     if (!m_traits.emptyIterationRule && m_copyDepth == 0 &&
@@ -264,7 +213,7 @@ void Converter::quantifier(const SyntaxNode &n) {
     const qsizetype before = m_out.size();
     write(n.children.front());
     if (m_out.size() == before)
-        m_out += QStringLiteral("(?:)");
+        m_out += emptyGroup();
     int min = n.min;
     int max = n.max;
     const int largest = m_traits.largestRepeat;
@@ -274,22 +223,7 @@ void Converter::quantifier(const SyntaxNode &n) {
         if (max != SyntaxNode::Unbounded)
             max = std::min(max, largest);
     }
-    QString op;
-    if (min == 0 && max == SyntaxNode::Unbounded)
-        op = QStringLiteral("*");
-    else if (min == 1 && max == SyntaxNode::Unbounded)
-        op = QStringLiteral("+");
-    else if (min == 0 && max == 1)
-        op = QStringLiteral("?");
-    else if (max == SyntaxNode::Unbounded)
-        op = QStringLiteral("{%1,}").arg(min);
-    else if (min == max)
-        op = QStringLiteral("{%1}").arg(min);
-    else
-        op = QStringLiteral("{%1,%2}").arg(min).arg(max);
-    if (n.lazy)
-        op += u'?';
-    m_out += op;
+    m_out += quantifierText(min, max, n.lazy);
     m_afterReference = false;
 }
 
@@ -381,7 +315,7 @@ void Converter::openReference(const SyntaxNode &n, int groupIndex, const QString
         if (again)
             warn(n, QStringLiteral("引用 %1 在它自己的分组里：本方言在重复中引用上一次的值，%2中它总是空的")
                         .arg(m_in.mid(n.begin, n.end - n.begin), name()));
-        append(QStringLiteral("(?:)"));
+        append(emptyGroup());
         return;
     }
     warn(n, QStringLiteral("引用 %1 在它自己的分组里：本方言中第一次经过时它匹配空串，%2中引用失败")
@@ -397,7 +331,7 @@ void Converter::goReference(const SyntaxNode &n, int groupIndex) {
                 .arg(name(), m_in.mid(n.begin, n.end - n.begin))
                 .arg(n.number));
     if (isInside(nodeIndex(n), groupIndex) || m_copyDepth > 4) {
-        append(QStringLiteral("(?:)"));
+        append(emptyGroup());
         return;
     }
     ++m_copyDepth;
