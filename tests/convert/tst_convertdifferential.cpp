@@ -5,6 +5,7 @@
 
 #include "core/convert/JsonLine.h"
 #include "core/convert/PatternConverter.h"
+#include "core/convert/TargetDialect.h"
 #include "core/regex/Matcher.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ Outcome fromAnswer(const QString &line) {
 // One request line for a runner: the converted pattern, how it is compiled and what it is run on.
 QString request(const ConvertedPattern &c, const DifferentialCase &dc) {
     QString flags;
-    if (c.target == ConvertTarget::JavaScript) {
+    if (rw::dialectOf(c.target).join.oneString) {
         flags = rw::JsonLine::quote(c.flagsText());
     } else {
         QStringList items;

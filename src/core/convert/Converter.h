@@ -22,20 +22,7 @@ using GroupKind = SyntaxNode::GroupKind;
 // characters, classes and anchors in ConverterAtoms.cpp.
 class Converter final : public TreeEmitter {
 public:
-    Converter(const SyntaxTree &tree, const QString &in, const RegexOptions &options, const TargetTraits &traits)
-        : TreeEmitter(tree, in), m_options(options), m_traits(traits) {
-        m_parent.assign(tree.nodes.size(), -1);
-        for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-            for (int c : tree.nodes[i].children)
-                m_parent[std::size_t(c)] = int(i);
-        }
-        m_groupNode.assign(std::size_t(tree.captureCount) + 1, -1);
-        for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-            const SyntaxNode &n = tree.nodes[i];
-            if (n.kind == Kind::Group && n.groupKind == GroupKind::Capturing)
-                m_groupNode[std::size_t(n.number)] = int(i);
-        }
-    }
+    Converter(const SyntaxTree &tree, const QString &in, const RegexOptions &options, const TargetTraits &traits);
 
     void run(ConvertedPattern &out);
 
@@ -135,9 +122,9 @@ private:
     // in a repeat it holds the previous iteration's text.
     void openReference(const SyntaxNode &n, int groupIndex, const QString &plain);
 
-    // Go has no back references: the group's own pattern stands in, which accepts any text the group
-    // could match, not only the text it did match.
-    void goReference(const SyntaxNode &n, int groupIndex);
+    // For a target without back references (Go): the group's own pattern stands in, which accepts any
+    // text the group could match, not only the text it did match.
+    void referenceByCopy(const SyntaxNode &n, int groupIndex);
 
     RegexOptions m_options;
     const TargetTraits &m_traits;

@@ -8,15 +8,12 @@
 
 namespace rw::conversion {
 
-// A pattern that never matches, in the target's syntax.
 QString Converter::neverText() const {
     if (!m_traits.lookahead)
         return QStringLiteral("[^\\x00-\\x{10FFFF}]");
     return QStringLiteral("(?!)");
 }
 
-// A unit or code point written as the target reads it; inClass also escapes what a class treats
-// specially.
 QString Converter::charText(char32_t c, bool inClass) const {
     if ((c >= U'0' && c <= U'9') || isAsciiLetter(c))
         return QString(QChar(c));
@@ -115,12 +112,10 @@ void Converter::lineEnd(const SyntaxNode &n) {
     append(multilineEnd());
 }
 
-// The ASCII word characters as a class the target reads the same under any option.
 QString Converter::wordClass() const {
     return caseGuarded(QStringLiteral("[A-Za-z0-9_]"), true);
 }
 
-// Wraps text in "(?-i:...)" when a target's Unicode case folding would let it match more.
 QString Converter::caseGuarded(const QString &text, bool hasFoldingLetters) const {
     if (m_options.ignoreCase && m_traits.unicodeCaseFolding && hasFoldingLetters)
         return QStringLiteral("(?-i:") + text + u')';
@@ -209,8 +204,6 @@ void Converter::characterClass(const SyntaxNode &n) {
     append(classText(spelt, n.negated, escapes));
 }
 
-// A class of the units in set (negated when asked) plus escapes the target reads as ours.
-// guardedInside: the caller wraps the class in "(?-i:...)" itself.
 QString Converter::classText(const UnitSet &set, bool negated, const QStringList &escapes, bool guardedInside) const {
     std::vector<Range> ranges = set.ranges();
     if (m_traits.codePoints) {

@@ -4,6 +4,21 @@
 
 namespace rw::conversion {
 
+Converter::Converter(const SyntaxTree &tree, const QString &in, const RegexOptions &options, const TargetTraits &traits)
+    : TreeEmitter(tree, in), m_options(options), m_traits(traits) {
+    m_parent.assign(tree.nodes.size(), -1);
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        for (int c : tree.nodes[i].children)
+            m_parent[std::size_t(c)] = int(i);
+    }
+    m_groupNode.assign(std::size_t(tree.captureCount) + 1, -1);
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const SyntaxNode &n = tree.nodes[i];
+        if (n.kind == Kind::Group && n.groupKind == GroupKind::Capturing)
+            m_groupNode[std::size_t(n.number)] = int(i);
+    }
+}
+
 void Converter::run(ConvertedPattern &out) {
     m_out.reserve(m_in.size() * 2);
     if (m_options.global && m_tree.canMatchEmpty(m_tree.root))
@@ -37,8 +52,6 @@ void Converter::warn(qsizetype from, qsizetype to, const QString &text) {
     m_warnings.push_back({from, to, text});
 }
 
-// Global matching after an empty match: ours goes on one unit further; some targets look for a
-// non-empty match at the same place first, Go drops an empty match that touches the one before.
 void Converter::emptyMatchWarning() {
     if (m_traits.retriesAfterEmptyMatch)
         warn(0, m_in.size(),
@@ -54,7 +67,6 @@ void Converter::emptyMatchWarning() {
                             "单元之间也找空匹配，%1按码点前进，不在那里找").arg(name()));
 }
 
-// Code-point targets see a character beyond the Basic Multilingual Plane as one; ours sees two units.
 void Converter::astralWarning(const SyntaxNode &n) {
     if (!m_traits.codePoints || m_astralWarned)
         return;
@@ -64,7 +76,6 @@ void Converter::astralWarning(const SyntaxNode &n) {
                 .arg(m_in.mid(n.begin, n.end - n.begin), name()));
 }
 
-// Two literal units of a surrogate pair side by side are one character to a code-point target.
 void Converter::sequence(const SyntaxNode &n) {
     for (std::size_t i = 0; i < n.children.size(); ++i) {
         const SyntaxNode &c = m_tree.node(n.children[i]);
@@ -93,7 +104,6 @@ void Converter::pairLiteral(const SyntaxNode &high, const SyntaxNode &low) {
     m_out += charText(c, false);
 }
 
-// Before an atom that starts with a digit, a back reference just written must be closed off.
 void Converter::beforeAtom() {
     m_afterReference = false;
 }
@@ -133,8 +143,6 @@ void Converter::group(const SyntaxNode &n) {
     m_afterReference = false;
 }
 
-// Go has no lookahead: it is left out (it always succeeds), and its groups become empty groups so
-// the later ones keep their numbers.
 void Converter::droppedLookahead(const SyntaxNode &n) {
     warn(n, QStringLiteral("%1不支持%2%3，转换时省略了它，匹配范围比本方言宽")
                 .arg(name(),
@@ -159,8 +167,6 @@ void Converter::droppedLookahead(const SyntaxNode &n) {
         m_out += emptyGroup();
 }
 
-// Whether node `index` may take no part in a match of the subtree at `top` (an ancestor of it):
-// an alternation, an optional repeat or a negative lookahead lies between.
 bool Converter::mayBeSkippedWithin(int index, int top) const {
     for (int p = m_parent[std::size_t(index)]; p >= 0; p = m_parent[std::size_t(p)]) {
         const SyntaxNode &a = m_tree.node(p);
@@ -176,8 +182,6 @@ bool Converter::mayBeSkippedWithin(int index, int top) const {
     return false;
 }
 
-// JavaScript clears a repeat's groups at the start of every iteration; ours keeps the value of the
-// last iteration that set one. They differ for a group an iteration may skip.
 void Converter::captureResetWarning(const SyntaxNode &group) {
     const int self = nodeIndex(group);
     for (int p = m_parent[std::size_t(self)]; p >= 0; p = m_parent[std::size_t(p)]) {
@@ -227,7 +231,6 @@ void Converter::quantifier(const SyntaxNode &n) {
     m_afterReference = false;
 }
 
-// Whether group `number` has surely been set where node `ref` stands (ref not inside it).
 bool Converter::surelySet(int groupIndex, int ref) const {
     const SyntaxNode &g = m_tree.node(groupIndex);
     if (g.end > m_tree.node(ref).begin)
@@ -255,7 +258,6 @@ bool Converter::isInside(int index, int ancestor) const {
     return false;
 }
 
-// Whether some repeat of more than one iteration encloses node index.
 bool Converter::repeated(int index) const {
     for (int p = m_parent[std::size_t(index)]; p >= 0; p = m_parent[std::size_t(p)]) {
         const SyntaxNode &a = m_tree.node(p);
@@ -273,7 +275,7 @@ void Converter::backReference(const SyntaxNode &n) {
         warn(n, QStringLiteral("忽略大小写时，本方言的反向引用 %1 只把 ASCII 字母的大小写视为相同，%2还比较其他"
                                "文字的大小写").arg(m_in.mid(n.begin, n.end - n.begin), name()));
     if (!m_traits.backReferences) {
-        goReference(n, groupIndex);
+        referenceByCopy(n, groupIndex);
         return;
     }
     const bool open = isInside(self, groupIndex);
@@ -297,8 +299,6 @@ void Converter::backReference(const SyntaxNode &n) {
     m_afterReference = true;
 }
 
-// A reference inside the group it names: on the group's first pass the group is unset (empty for us);
-// in a repeat it holds the previous iteration's text.
 void Converter::openReference(const SyntaxNode &n, int groupIndex, const QString &plain) {
     const bool again = repeated(groupIndex);
     if (m_traits.conditionals && !m_traits.openReferenceIsError) {
@@ -324,9 +324,7 @@ void Converter::openReference(const SyntaxNode &n, int groupIndex, const QString
     m_afterReference = true;
 }
 
-// Go has no back references: the group's own pattern stands in, which accepts any text the group
-// could match, not only the text it did match.
-void Converter::goReference(const SyntaxNode &n, int groupIndex) {
+void Converter::referenceByCopy(const SyntaxNode &n, int groupIndex) {
     warn(n, QStringLiteral("%1不支持反向引用 %2：转换时写成了分组 %3 的模式本身，它能匹配分组可能匹配的任何文本")
                 .arg(name(), m_in.mid(n.begin, n.end - n.begin))
                 .arg(n.number));
