@@ -54,8 +54,8 @@ using When = FlagCondition;
 using Template = ReplacementStyle::Template;
 
 // One row per language, in list order (the order of ConvertTarget).
-const std::array<TargetDialect, 10> &dialects() {
-    static const std::array<TargetDialect, 10> rows{{
+std::span<const TargetDialect> dialects() {
+    static const TargetDialect rows[]{
         {
             .target = ConvertTarget::JavaScript,
             .id = QStringLiteral("js"),
@@ -280,7 +280,7 @@ const std::array<TargetDialect, 10> &dialects() {
             .replacement = {.form = Template::AsWritten},
             .snippet = QStringLiteral(":/snippets/vbscript.vbs.in"),
         },
-    }};
+    };
     return rows;
 }
 

@@ -77,7 +77,9 @@ struct FlagsInPattern {
 };
 
 // One target language: everything the converter, the snippets, the replacement writer and --convert know
-// of it. The table in TargetDialect.cpp holds one row per language, in list order.
+// of it. The table in TargetDialect.cpp holds one row per language, in list order. A new language is its
+// name in ConvertTarget, its row, and its program template in snippets/ (listed in CMakeLists.txt); a
+// string syntax no row has yet also needs its writer in StringLiteral.cpp.
 struct TargetDialect {
     ConvertTarget target;
     QString id;    // the command line's name ("js", "python" ...)
