@@ -2,7 +2,7 @@
 
 #include "PatternConverter.h"
 #include "TargetDialect.h"
-#include "UnitSet.h"
+#include "ConverterUnits.h"
 
 #include "core/regex/SyntaxTree.h"
 #include "core/regex/TreeEmitter.h"

@@ -156,7 +156,7 @@ void Converter::classEscape(const SyntaxNode &n) {
         return;
     }
     const char16_t lower = QChar::toLower(n.unit);
-    const UnitSet set = escapeUnits(lower);
+    const UnitSet set = UnitSet::ofClassEscape(lower);
     append(classText(set, QChar::isUpper(n.unit), {}));
 }
 
@@ -174,7 +174,7 @@ void Converter::characterClass(const SyntaxNode &n) {
     for (int c : n.children) {
         const SyntaxNode &item = m_tree.node(c);
         if (item.kind == Kind::ClassEscape) {
-            const UnitSet units = escapeUnits(item.unit);
+            const UnitSet units = UnitSet::ofClassEscape(item.unit);
             set.addAll(units);
             if (nativeEscape(item.unit))
                 escapes << QStringLiteral("\\") + QChar(item.unit);

@@ -3,14 +3,14 @@
 #include "CaseFolding.h"
 #include "SyntaxTree.h"
 #include "TreeEmitter.h"
+#include "UnitSet.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rw {
 
 namespace {
-
-constexpr int UnitCount = 0x10000;
 
 bool isAsciiAlnum(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -227,18 +227,16 @@ private:
     }
 
     void appendCaseVariants(const std::vector<UnitRange> &ranges) {
-        std::vector<bool> inClass(UnitCount);
-        for (const UnitRange &r : ranges) {
-            for (int u = r.first; u <= r.last; ++u)
-                inClass[std::size_t(u)] = true;
-        }
-        std::vector<bool> extra(UnitCount);
+        UnitSet inClass;
+        for (const UnitRange &r : ranges)
+            inClass.add(r.first, r.last);
+        UnitSet extra;
         bool any = false;
         for (const UnitRange &r : ranges) {
             for (int u = std::max<int>(r.first, 0x80); u <= r.last; ++u) {
                 for (char16_t v : CaseFolding::variants(char16_t(u))) {
-                    if (!inClass[v]) {
-                        extra[v] = true;
+                    if (!inClass.contains(v)) {
+                        extra.add(v);
                         any = true;
                     }
                 }
@@ -246,17 +244,8 @@ private:
         }
         if (!any)
             return;
-        for (int u = 0; u < UnitCount;) {
-            if (!extra[std::size_t(u)]) {
-                ++u;
-                continue;
-            }
-            int last = u;
-            while (last + 1 < UnitCount && extra[std::size_t(last + 1)])
-                ++last;
-            appendRange({char16_t(u), char16_t(last)});
-            u = last + 1;
-        }
+        for (const UnitSet::Range &r : extra.ranges())
+            appendRange({char16_t(r.first), char16_t(r.last)});
     }
 
     bool m_ignoreCase;
