@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "core/convert/CodeSnippet.h"
 #include "core/convert/PatternConverter.h"
+#include "core/convert/TargetDialect.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ int main(int argc, char *argv[]) {
     const rw::RegexOptions options{true, true, true, false};
     std::printf("pattern: %lld characters; median of %d runs (ms)\n\n", qlonglong(pattern.size()), runs);
     std::printf("| target | convert | convert + replacement + both snippets |\n|---|---|---|\n");
-    for (const rw::ConvertTargetInfo &info : rw::convertTargets()) {
+    for (const rw::TargetDialect &info : rw::convertTargets()) {
         const double convert =
             rwbench::medianMs(runs, [&] { rw::PatternConverter::convert(pattern, options, info.target); });
         const double all = rwbench::medianMs(runs, [&] {

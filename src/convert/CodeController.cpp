@@ -2,6 +2,7 @@
 
 #include "core/convert/CodeSnippet.h"
 #include "core/convert/PatternConverter.h"
+#include "core/convert/TargetDialect.h"
 #include "core/text/DocumentText.h"
 #include "pattern/BoxMarks.h"
 #include "pattern/PatternOwner.h"
@@ -97,7 +98,7 @@ void CodeController::build() {
 
     m_target = new QComboBox(m_dialog);
     m_target->setObjectName(QStringLiteral("组合框_目标语言"));
-    for (const ConvertTargetInfo &info : convertTargets())
+    for (const TargetDialect &info : convertTargets())
         m_target->addItem(info.title, int(info.target));
     auto *copy = new QPushButton(QStringLiteral("复制代码"), m_dialog);
     copy->setObjectName(QStringLiteral("按钮_复制代码"));

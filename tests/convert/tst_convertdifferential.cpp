@@ -5,6 +5,7 @@
 
 #include "core/convert/JsonLine.h"
 #include "core/convert/PatternConverter.h"
+#include "core/convert/TargetDialect.h"
 #include "core/regex/Matcher.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ Outcome fromAnswer(const QString &line) {
 // One request line for a runner: the converted pattern, how it is compiled and what it is run on.
 QString request(const ConvertedPattern &c, const DifferentialCase &dc) {
     QString flags;
-    if (c.target == ConvertTarget::JavaScript) {
+    if (rw::dialectOf(c.target).join.oneString) {
         flags = rw::JsonLine::quote(c.flagsText());
     } else {
         QStringList items;
@@ -276,7 +277,8 @@ std::optional<Engine> engineFor(ConvertTarget target, QString &missing) {
         return go.isEmpty() ? std::nullopt
                             : std::optional<Engine>({go, {QStringLiteral("run"), runners + QStringLiteral("/runner.go")}});
     }
-    case ConvertTarget::Java: {
+    case ConvertTarget::Java:
+    case ConvertTarget::Kotlin: { // kotlin.text.Regex is java.util.regex; the runner sets its options
         const QString java = find(QStringLiteral("java"));
         return java.isEmpty() ? std::nullopt
                               : std::optional<Engine>({java, {runners + QStringLiteral("/Runner.java")}});
@@ -347,12 +349,15 @@ void tst_ConvertDifferential::againstTheTargetsEngine_data() {
     QTest::newRow("python") << ConvertTarget::Python;
     QTest::newRow("cpp") << ConvertTarget::Cpp;
     QTest::newRow("pcre2") << ConvertTarget::Pcre2;
-    // Go and Java are driven when asked for (RW_CONVERT_ENGINES=go,java) and installed.
+    // Go, Java and Kotlin (on Java's engine) are driven when asked for (RW_CONVERT_ENGINES=go,java,kotlin)
+    // and installed.
     const QStringList asked = qEnvironmentVariable("RW_CONVERT_ENGINES").split(u',', Qt::SkipEmptyParts);
     if (asked.contains(QStringLiteral("go")))
         QTest::newRow("go") << ConvertTarget::Go;
     if (asked.contains(QStringLiteral("java")))
         QTest::newRow("java") << ConvertTarget::Java;
+    if (asked.contains(QStringLiteral("kotlin")))
+        QTest::newRow("kotlin") << ConvertTarget::Kotlin;
 }
 
 void tst_ConvertDifferential::againstTheTargetsEngine() {

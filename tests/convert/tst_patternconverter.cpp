@@ -2,6 +2,7 @@
 #include "core/convert/ConvertCommand.h"
 #include "core/convert/PatternConverter.h"
 #include "core/convert/StringLiteral.h"
+#include "core/convert/TargetDialect.h"
 #include "core/regex/Matcher.h"
 
 #include <QBuffer>
@@ -70,6 +71,7 @@ class tst_PatternConverter final : public QObject {
     Q_OBJECT
 
 private slots:
+    void everyTargetHasAWholeRow();
     void conversion_data();
     void conversion();
     void invalidPatternGivesOurErrorAndNoSnippet();
@@ -78,11 +80,33 @@ private slots:
     void literalsEvaluateToTheText_data();
     void literalsEvaluateToTheText();
     void textsAUtf8LanguageCannotHoldAreRefused();
+    void kotlinLiteralsKeepDollarsLiteral_data();
+    void kotlinLiteralsKeepDollarsLiteral();
     void snippetsRun_data();
     void snippetsRun();
     void commandLineRoundTripsEveryText();
     void commandLineAnswersEveryLine();
 };
+
+// The table of targets: a row out of place, a name given twice or a template missing from the resources
+// would take a pattern to the wrong language or give an empty program.
+void tst_PatternConverter::everyTargetHasAWholeRow() {
+    QStringList ids;
+    for (const rw::TargetDialect &d : rw::convertTargets()) {
+        QCOMPARE(&rw::dialectOf(d.target), &d);
+        QVERIFY2(!ids.contains(d.id), qPrintable(d.id));
+        ids << d.id;
+        QCOMPARE(rw::convertTargetFromId(d.id), d.target);
+        QVERIFY(!d.title.isEmpty() && !d.traits.name.isEmpty());
+        QVERIFY(d.literal && d.traits.escapeCode);
+        QFile snippet(d.snippet);
+        QVERIFY2(snippet.open(QIODevice::ReadOnly), qPrintable(d.snippet));
+        const QByteArray program = snippet.readAll();
+        QVERIFY2(program.contains("{{PATTERN}}") && program.contains("{{TEXT}}") && program.contains("{{REPLACEMENT}}"),
+                 qPrintable(d.snippet));
+    }
+    QCOMPARE(rw::convertTargetsHelp(), ids.join(u", "_s));
+}
 
 void tst_PatternConverter::conversion_data() {
     QTest::addColumn<ConvertTarget>("target");
@@ -143,6 +167,11 @@ void tst_PatternConverter::conversion_data() {
     row("js slash escaped", T::JavaScript, u"a/b"_s, u""_s, uR"(a\/b)"_s, u""_s);
     row("php delimiters", T::Php, u"a/b"_s, u"i"_s, uR"(/a\/b/iu)"_s, u"iu"_s);
     row("invisible characters escaped", T::JavaScript, u"\u200F\u00A0"_s, u""_s, uR"(\u200F\u00A0)"_s, u""_s);
+    row("kotlin ignore case folds beyond ascii", T::Kotlin, u"ks"_s, u"i"_s, u"(?-i:[Kk])(?-i:[Ss])"_s,
+        u"setOf(RegexOption.IGNORE_CASE)"_s);
+    row("kotlin reference folds beyond ascii", T::Kotlin, uR"((a)\1)"_s, u"i"_s, uR"((a)\1)"_s,
+        u"setOf(RegexOption.IGNORE_CASE)"_s, u"反向引用"_s);
+    row("kotlin without options", T::Kotlin, u"a$"_s, u""_s, uR"(a\z)"_s, u"emptySet()"_s);
     row("vbscript as written", T::VbScript, uR"(\1(a)[^]\v)"_s, u"img"_s, uR"(\1(a)[^]\v)"_s,
         u"IgnoreCase, Global, Multiline"_s);
 }
@@ -199,6 +228,10 @@ void tst_PatternConverter::replacement_data() {
     QTest::newRow("python function") << T::Python << u"(a)"_s << u"$'<$1>"_s
                                      << u"lambda m: m.string[m.end():] + \"<\" + (m.group(1) or \"\") + \">\""_s << true;
     QTest::newRow("java template") << T::Java << u"(a)"_s << u"\\$1$10$"_s << u"\\\\$1$1\\0\\$"_s << false;
+    QTest::newRow("kotlin template") << T::Kotlin << u"(a)"_s << u"\\$1$10$"_s << u"\\\\$1$1\\0\\$"_s << false;
+    QTest::newRow("kotlin function") << T::Kotlin << u"(a)"_s << u"$'<$1>"_s
+                                     << u"{ m -> text.substring(m.range.last + 1) + \"<\" + (m.groups[1]?.value ?: \"\") + \">\" }"_s
+                                     << true;
     QTest::newRow("php template") << T::Php << u"(a)"_s << u"\\1$1${1}"_s << u"\\\\1${1}\\${1}"_s << false;
     QTest::newRow("go template") << T::Go << u"(a)"_s << u"$1x$$"_s << u"${1}x$$"_s << false;
     QTest::newRow("pcre2 template") << T::Pcre2 << u"(a)"_s << u"$&$1$"_s << u"${0}${1}$$"_s << false;
@@ -326,9 +359,29 @@ void tst_PatternConverter::textsAUtf8LanguageCannotHoldAreRefused() {
         QVERIFY(!rw::codeSnippet(c, rw::SnippetKind::Match, lone).isValid());
     }
     // The UTF-16 languages write it.
-    for (ConvertTarget t : {ConvertTarget::JavaScript, ConvertTarget::Java, ConvertTarget::DotNet,
+    for (ConvertTarget t : {ConvertTarget::JavaScript, ConvertTarget::Java, ConvertTarget::Kotlin, ConvertTarget::DotNet,
                             ConvertTarget::Python, ConvertTarget::Cpp, ConvertTarget::VbScript})
         QVERIFY(rw::stringLiteral(t, lone).isValid());
+}
+
+// Kotlin reads "$" in a string as a template: it never stands bare in a plain string, and a raw string is
+// used only for a text without one.
+void tst_PatternConverter::kotlinLiteralsKeepDollarsLiteral_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pattern as raw") << uR"(\d+\s)"_s << true << u"\"\"\"\\d+\\s\"\"\""_s;
+    QTest::newRow("dollar forces plain") << uR"($1${x}\)"_s << true << uR"("\$1\${x}\\")"_s;
+    QTest::newRow("quote forces plain") << u"a\"b"_s << true << uR"("a\"b")"_s;
+    QTest::newRow("controls by code") << u"\t\f\b\u0000\u200F"_s << false << uR"("\t\u000C\b\u0000\u200F")"_s;
+    QTest::newRow("empty raw") << QString() << true << u"\"\"\"\"\"\""_s;
+}
+
+void tst_PatternConverter::kotlinLiteralsKeepDollarsLiteral() {
+    QFETCH(QString, text);
+    QFETCH(bool, raw);
+    QFETCH(QString, expected);
+    QCOMPARE(rw::stringLiteral(ConvertTarget::Kotlin, text, raw).code, expected);
 }
 
 // Each snippet, run by the language, prints what Match lists (or the text Replace gives).
@@ -344,7 +397,8 @@ void tst_PatternConverter::snippetsRun_data() {
     const QString quoted = uR"((['"])(.*?)\1)"_s;
     for (const auto &[name, target] : {std::pair{"js", ConvertTarget::JavaScript}, {"python", ConvertTarget::Python},
                                        {"cpp", ConvertTarget::Cpp}, {"c", ConvertTarget::Pcre2},
-                                       {"java", ConvertTarget::Java}, {"go", ConvertTarget::Go}}) {
+                                       {"java", ConvertTarget::Java}, {"kotlin", ConvertTarget::Kotlin},
+                                       {"go", ConvertTarget::Go}}) {
         QTest::addRow("%s lines, all", name) << target << pattern << u"igm"_s << lines << QString();
         QTest::addRow("%s lines, first", name) << target << pattern << u"m"_s << lines << QString();
         QTest::addRow("%s quotes, all", name) << target << quoted << u"g"_s << quotes << QString();
@@ -394,6 +448,17 @@ void tst_PatternConverter::snippetsRun() {
         if (java.isEmpty())
             QSKIP("java is not installed");
         r = run(java, {write(u"Main.java"_s)});
+        break;
+    }
+    case ConvertTarget::Kotlin: {
+        const QString kotlinc = QStandardPaths::findExecutable(u"kotlinc"_s);
+        const QString java = QStandardPaths::findExecutable(u"java"_s);
+        if (kotlinc.isEmpty() || java.isEmpty())
+            QSKIP("kotlinc is not installed");
+        const QString jar = dir.filePath(u"snippet.jar"_s);
+        const Run built = run(kotlinc, {write(u"snippet.kt"_s), u"-include-runtime"_s, u"-d"_s, jar});
+        QVERIFY2(built.exitCode == 0, qPrintable(built.err + u"\n"_s + snippet.code));
+        r = run(java, {u"-jar"_s, jar});
         break;
     }
     case ConvertTarget::Go: {

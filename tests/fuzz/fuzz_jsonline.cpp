@@ -7,7 +7,7 @@
 #include "FuzzInput.h"
 
 #include "core/convert/ConvertCommand.h"
-#include "core/convert/ConvertTarget.h"
+#include "core/convert/TargetDialect.h"
 #include "core/convert/JsonLine.h"
 
 #include <QBuffer>
@@ -121,7 +121,7 @@ void checkLine(QStringView line) {
     RW_FUZZ_CHECK(again == object);
 }
 
-void checkConvert(QByteArrayView lines, const rw::ConvertTargetInfo &target) {
+void checkConvert(QByteArrayView lines, const rw::TargetDialect &target) {
     QByteArray inBytes = lines.toByteArray();
     QBuffer in(&inBytes);
     QBuffer out, err;

@@ -6,7 +6,7 @@
 
 #include "FuzzInput.h"
 
-#include "core/convert/ConvertTarget.h"
+#include "core/convert/TargetDialect.h"
 #include "core/convert/PatternConverter.h"
 #include "core/regex/BacktrackCost.h"
 #include "core/regex/PatternExplanation.h"
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RW_FUZZ_CHECK(explanation.items.size() == 1);
     checkItems(explanation.items, 0, pattern.size());
 
-    for (const rw::ConvertTargetInfo &info : rw::convertTargets()) {
+    for (const rw::TargetDialect &info : rw::convertTargets()) {
         const rw::ConvertedPattern converted =
             rw::PatternConverter::convert(tree, pattern, options, info.target, replacement);
         RW_FUZZ_CHECK(converted.target == info.target);

@@ -1,6 +1,7 @@
 #include "TestWindow.h"
 #include "app/MainWindowUi.h"
 #include "convert/CodeController.h"
+#include "core/convert/TargetDialect.h"
 #include "pattern/PatternOwner.h"
 
 #include <QComboBox>
@@ -42,8 +43,13 @@ void TestCodePage::buttonOpensTheSnippetsOfEachTarget() {
     QStringList titles;
     for (int i = 0; i < target->count(); ++i)
         titles << target->itemText(i);
-    QCOMPARE(titles.size(), 9);
+    // Every language of the converter's table, in its order.
+    QStringList rows;
+    for (const rw::TargetDialect &dialect : rw::convertTargets())
+        rows << dialect.title;
+    QCOMPARE(titles, rows);
     QCOMPARE(titles.first(), QStringLiteral("JavaScript"));
+    QVERIFY(titles.contains(QStringLiteral("Kotlin (kotlin.text.Regex)")));
     // The snippets carry the converted pattern, the source text as their subject, and the replacement.
     QVERIFY(code(t, "编辑框_代码")->toPlainText().contains(QStringLiteral("/(\\d+)-(\\d+)/gi")));
     QVERIFY(code(t, "编辑框_代码")->toPlainText().contains(QStringLiteral("1-2 33-44")));

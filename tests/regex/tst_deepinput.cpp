@@ -5,7 +5,7 @@
 
 #include "core/convert/CodeSnippet.h"
 #include "core/convert/ConvertCommand.h"
-#include "core/convert/ConvertTarget.h"
+#include "core/convert/TargetDialect.h"
 #include "core/convert/JsonLine.h"
 #include "core/convert/PatternConverter.h"
 #include "core/regex/BacktrackCost.h"
@@ -62,7 +62,7 @@ PatternReaders readEverywhere(const QString &pattern, const RegexOptions &option
     out.explained = !PatternExplanation::explain(tree, pattern, options).items.empty();
     const BacktrackCost cost = BacktrackCost::analyse(tree, options);
     RewriteHint::find(tree, pattern, options, cost);
-    for (const ConvertTargetInfo &target : convertTargets()) {
+    for (const TargetDialect &target : convertTargets()) {
         const ConvertedPattern converted =
             PatternConverter::convert(tree, pattern, options, target.target, u"<$1>"_s);
         out.convertErrors << converted.error.text();

@@ -1,8 +1,8 @@
 #include "ConvertCommand.h"
 
-#include "ConvertTarget.h"
 #include "JsonLine.h"
 #include "PatternConverter.h"
+#include "TargetDialect.h"
 
 #include <QStringList>
 
@@ -18,7 +18,7 @@ QString warningsJson(const std::vector<ConvertWarning> &warnings) {
 }
 
 QString flagsJson(const ConvertedPattern &c) {
-    if (c.target == ConvertTarget::JavaScript)
+    if (dialectOf(c.target).join.oneString)
         return JsonLine::quote(c.flagsText());
     QStringList items;
     for (const QString &f : c.flags)
@@ -83,8 +83,8 @@ QString answer(QStringView line, ConvertTarget target, bool &understood) {
 
 QString convertTargetsHelp() {
     QStringList ids;
-    for (const ConvertTargetInfo &info : convertTargets())
-        ids << info.id;
+    for (const TargetDialect &dialect : convertTargets())
+        ids << dialect.id;
     return ids.join(QStringLiteral(", "));
 }
 

@@ -1,6 +1,7 @@
 #include "ReplacementWriter.h"
 
 #include "StringLiteral.h"
+#include "TargetDialect.h"
 
 namespace rw {
 
@@ -21,9 +22,9 @@ bool hasSurroundings(const std::vector<Piece> &pieces) {
     return false;
 }
 
-// JavaScript and std::regex share ECMAScript's markers; a group before a digit takes two digits so the
-// digit isn't read as part of its number.
-QString ecmaTemplate(const std::vector<Piece> &pieces) {
+// "$"-templates (ECMAScript's and .NET's): a group before a digit is written so the digit isn't read as
+// part of its number.
+QString dollarTemplate(const std::vector<Piece> &pieces, const ReplacementStyle &style) {
     QString out;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece &p = pieces[i];
@@ -34,37 +35,10 @@ QString ecmaTemplate(const std::vector<Piece> &pieces) {
         case Piece::Kind::Group:
             if (p.group == 0)
                 out += QStringLiteral("$&");
-            else if (p.group < 10 && startsWithDigit(pieces, i + 1))
-                out += QStringLiteral("$0%1").arg(p.group);
+            else if (p.group < style.beforeDigitBelow && startsWithDigit(pieces, i + 1))
+                out += QString::fromUtf16(style.groupBeforeDigit).arg(p.group);
             else
-                out += QStringLiteral("$%1").arg(p.group);
-            break;
-        case Piece::Kind::Before:
-            out += QStringLiteral("$`");
-            break;
-        case Piece::Kind::After:
-            out += QStringLiteral("$'");
-            break;
-        }
-    }
-    return out;
-}
-
-QString dotNetTemplate(const std::vector<Piece> &pieces) {
-    QString out;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const Piece &p = pieces[i];
-        switch (p.kind) {
-        case Piece::Kind::Literal:
-            out += QString(p.text).replace(u'$', QStringLiteral("$$"));
-            break;
-        case Piece::Kind::Group:
-            if (p.group == 0)
-                out += QStringLiteral("$&");
-            else if (startsWithDigit(pieces, i + 1))
-                out += QStringLiteral("${%1}").arg(p.group);
-            else
-                out += QStringLiteral("$%1").arg(p.group);
+                out += QString::fromUtf16(style.group).arg(p.group);
             break;
         case Piece::Kind::Before:
             out += QStringLiteral("$`");
@@ -114,20 +88,18 @@ QString pythonTemplate(const std::vector<Piece> &pieces) {
 }
 
 // Java's replaceAll and PHP's preg_replace: "\" makes the next character literal.
-QString backslashTemplate(const std::vector<Piece> &pieces, bool php) {
+QString backslashTemplate(const std::vector<Piece> &pieces, const ReplacementStyle &style) {
     QString out;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece &p = pieces[i];
         if (p.kind != Piece::Kind::Literal) {
-            if (php)
-                out += QStringLiteral("${%1}").arg(p.group);
-            else
-                out += QStringLiteral("$%1").arg(p.group);
+            out += QString::fromUtf16(style.group).arg(p.group);
             continue;
         }
         for (qsizetype k = 0; k < p.text.size(); ++k) {
             const QChar c = p.text[k];
-            if (c == u'\\' || c == u'$' || (!php && k == 0 && i > 0 && c.isDigit() && c.unicode() < 0x80))
+            if (c == u'\\' || c == u'$' ||
+                (style.escapeDigitAfterGroup && k == 0 && i > 0 && c.isDigit() && c.unicode() < 0x80))
                 out += u'\\';
             out += c;
         }
@@ -135,41 +107,21 @@ QString backslashTemplate(const std::vector<Piece> &pieces, bool php) {
     return out;
 }
 
-QString literalCode(ConvertTarget target, const QString &text, ConvertedPattern &out) {
-    const StringLiteral literal = stringLiteral(target, text, false);
+QString literalCode(const TargetDialect &dialect, const QString &text, ConvertedPattern &out) {
+    const StringLiteral literal = dialect.literal(text, false);
     if (!literal.isValid() && out.error.reason.isEmpty())
         out.warnings.push_back({-1, -1, QStringLiteral("替换文本：") + literal.refusal});
     return literal.code;
 }
 
 // A function of the match, for a replacement that takes the text before or after the match.
-// How a language writes a replacement as a function of the match: its pieces joined into one expression.
-struct FunctionForm {
-    ConvertTarget target;
-    const char16_t *group;  // %1: the group's number; an unset group gives ""
-    const char16_t *before; // the text from the start to the match
-    const char16_t *after;  // the text after the match
-    const char16_t *join;
-    const char16_t *empty;  // the expression of an empty replacement
-    const char16_t *open;   // before the expression
-    const char16_t *close;  // after it
-};
-
-constexpr FunctionForm kPythonFunction{ConvertTarget::Python, u"(m.group(%1) or \"\")", u"m.string[:m.start()]",
-                                       u"m.string[m.end():]", u" + ", u"\"\"", u"lambda m: ", u""};
-// Java's result is a replacement template again: quoted, so that "$" and "\\" in it stay literal.
-constexpr FunctionForm kJavaFunction{ConvertTarget::Java, u"Objects.toString(m.group(%1), \"\")",
-                                     u"text.substring(0, m.start())", u"text.substring(m.end())", u" + ", u"\"\"",
-                                     u"m -> Matcher.quoteReplacement(", u")"};
-constexpr FunctionForm kPhpFunction{ConvertTarget::Php, u"($m[%1][0] ?? '')", u"substr($text, 0, $m[0][1])",
-                                    u"substr($text, $m[0][1] + strlen($m[0][0]))", u" . ", u"''", u"fn($m) => ", u""};
-
-QString functionOfMatch(const FunctionForm &form, const std::vector<Piece> &pieces, ConvertedPattern &out) {
+QString functionOfMatch(const TargetDialect &dialect, const std::vector<Piece> &pieces, ConvertedPattern &out) {
+    const FunctionForm &form = *dialect.replacement.function;
     QStringList parts;
     for (const Piece &p : pieces) {
         switch (p.kind) {
         case Piece::Kind::Literal:
-            parts << literalCode(form.target, p.text, out);
+            parts << literalCode(dialect, p.text, out);
             break;
         case Piece::Kind::Group:
             parts << QString::fromUtf16(form.group).arg(p.group);
@@ -191,44 +143,35 @@ QString functionOfMatch(const FunctionForm &form, const std::vector<Piece> &piec
 
 void writeReplacement(ConvertedPattern &out, const QString &replacement) {
     const std::vector<Piece> &pieces = out.replacementPieces;
-    switch (out.target) {
-    case ConvertTarget::JavaScript:
-        out.replacement = ecmaTemplate(pieces);
-        break;
-    case ConvertTarget::Cpp:
-        out.replacement = ecmaTemplate(pieces);
-        for (const Piece &p : pieces) {
-            if (p.kind == Piece::Kind::Before) {
-                // regex_replace takes the prefix of each match, which starts where the match before ended.
-                out.warnings.push_back({-1, -1,
-                                        QStringLiteral("替换文本：std::regex_replace 的 $` 是上一个匹配之后到本匹配之前"
-                                                       "的文本，本方言的 $` 是从文本开头到本匹配之前")});
-                break;
+    const TargetDialect &dialect = dialectOf(out.target);
+    const ReplacementStyle &style = dialect.replacement;
+    if (style.function && hasSurroundings(pieces)) {
+        out.replacementIsCode = true;
+        out.replacement = functionOfMatch(dialect, pieces, out);
+        return;
+    }
+    switch (style.form) {
+    case ReplacementStyle::Template::Dollar:
+        out.replacement = dollarTemplate(pieces, style);
+        if (style.beforeWarning) {
+            for (const Piece &p : pieces) {
+                if (p.kind == Piece::Kind::Before) {
+                    out.warnings.push_back({-1, -1, QString::fromUtf16(style.beforeWarning)});
+                    break;
+                }
             }
         }
         break;
-    case ConvertTarget::DotNet:
-        out.replacement = dotNetTemplate(pieces);
+    case ReplacementStyle::Template::Braced:
+        out.replacement = braceTemplate(pieces, out, QString::fromUtf16(style.templateName));
         break;
-    case ConvertTarget::Go:
-        out.replacement = braceTemplate(pieces, out, QStringLiteral("Go "));
+    case ReplacementStyle::Template::Python:
+        out.replacement = pythonTemplate(pieces);
         break;
-    case ConvertTarget::Pcre2:
-        out.replacement = braceTemplate(pieces, out, QStringLiteral("pcre2_substitute "));
+    case ReplacementStyle::Template::Backslash:
+        out.replacement = backslashTemplate(pieces, style);
         break;
-    case ConvertTarget::Python:
-        out.replacementIsCode = hasSurroundings(pieces);
-        out.replacement = out.replacementIsCode ? functionOfMatch(kPythonFunction, pieces, out) : pythonTemplate(pieces);
-        break;
-    case ConvertTarget::Java:
-        out.replacementIsCode = hasSurroundings(pieces);
-        out.replacement = out.replacementIsCode ? functionOfMatch(kJavaFunction, pieces, out) : backslashTemplate(pieces, false);
-        break;
-    case ConvertTarget::Php:
-        out.replacementIsCode = hasSurroundings(pieces);
-        out.replacement = out.replacementIsCode ? functionOfMatch(kPhpFunction, pieces, out) : backslashTemplate(pieces, true);
-        break;
-    case ConvertTarget::VbScript:
+    case ReplacementStyle::Template::AsWritten:
         out.replacement = replacement;
         break;
     }

@@ -1,5 +1,7 @@
 #include "StringLiteral.h"
 
+#include "TargetDialect.h"
+
 #include <QChar>
 #include <QList>
 
@@ -79,7 +81,7 @@ bool commonEscape(char32_t c, QString &out) {
     }
 }
 
-StringLiteral javaScript(const QList<char32_t> &chars) {
+StringLiteral javaScriptOf(const QList<char32_t> &chars) {
     QString out = QStringLiteral("\"");
     for (char32_t c : chars) {
         if (commonEscape(c, out))
@@ -115,7 +117,7 @@ QString quotedWithEscapes(const QList<char32_t> &chars, char32_t byteEscapesBelo
     return out + u'"';
 }
 
-StringLiteral python(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
+StringLiteral pythonOf(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
     if (preferRaw && allPlain(chars)) {
         int trailing = 0;
         for (qsizetype i = text.size() - 1; i >= 0 && text[i] == u'\\'; --i)
@@ -132,7 +134,7 @@ StringLiteral python(QStringView text, const QList<char32_t> &chars, bool prefer
 
 // Java reads \uXXXX before it reads the program, so only characters that can't end or break a string
 // are written that way; the rest use the string escapes.
-StringLiteral java(QStringView text) {
+StringLiteral javaOf(QStringView text) {
     QString out = QStringLiteral("\"");
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
@@ -156,7 +158,34 @@ StringLiteral java(QStringView text) {
     return {out + u'"', {}};
 }
 
-StringLiteral csharp(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
+// Kotlin has no octal or \x escapes and reads "$" as the start of a template: a raw string ("""...""")
+// where the text needs no escape and has no quote or "$", otherwise a plain string with \uXXXX for what
+// isn't plain (each unit of a pair on its own).
+StringLiteral kotlinOf(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
+    if (preferRaw && allPlain(chars) && !text.contains(u'"') && !text.contains(u'$'))
+        return {QStringLiteral("\"\"\"") + text.toString() + QStringLiteral("\"\"\""), {}};
+    QString out = QStringLiteral("\"");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (commonEscape(u, out))
+            continue;
+        if (u == u'$')
+            out += QStringLiteral("\\$");
+        else if (u == 0x08)
+            out += QStringLiteral("\\b");
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate() &&
+                 isPlainCharacter(QChar::surrogateToUcs4(u, text[i + 1].unicode()))) {
+            out += text.mid(i, 2);
+            ++i;
+        } else if (!isPlainCharacter(u))
+            out += QStringLiteral("\\u") + hex(u, 4);
+        else
+            out += QChar(u);
+    }
+    return {out + u'"', {}};
+}
+
+StringLiteral csharpOf(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
     if (preferRaw && allPlain(chars)) {
         QString body = text.toString();
         body.replace(u'"', QStringLiteral("\"\""));
@@ -180,7 +209,7 @@ StringLiteral csharp(QStringView text, const QList<char32_t> &chars, bool prefer
     return {out + u'"', {}};
 }
 
-StringLiteral go(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
+StringLiteral goOf(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
     if (hasLoneSurrogate(chars))
         return {{}, loneSurrogateRefusal(QStringLiteral("Go"))};
     if (preferRaw && allPlain(chars) && !text.contains(u'`'))
@@ -188,7 +217,7 @@ StringLiteral go(QStringView text, const QList<char32_t> &chars, bool preferRaw)
     return {quotedWithEscapes(chars, 0x80), {}};
 }
 
-StringLiteral php(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
+StringLiteral phpOf(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
     if (hasLoneSurrogate(chars))
         return {{}, loneSurrogateRefusal(QStringLiteral("PHP"))};
     if (preferRaw && allPlain(chars)) {
@@ -223,7 +252,7 @@ StringLiteral php(QStringView text, const QList<char32_t> &chars, bool preferRaw
 
 // Wide literals: wchar_t holds a code point on Linux, so a lone surrogate is written by its value; a hex
 // escape takes every hex digit after it, so the literal is split after one.
-StringLiteral cpp(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
+StringLiteral cppOf(QStringView text, const QList<char32_t> &chars, bool preferRaw) {
     if (preferRaw && allPlain(chars)) {
         QString delimiter;
         while (text.contains(QStringLiteral(")") + delimiter + u'"'))
@@ -256,7 +285,7 @@ StringLiteral cpp(QStringView text, const QList<char32_t> &chars, bool preferRaw
 
 // C: UTF-8 bytes; characters below U+00A0 can't be universal character names, so they go as octal bytes;
 // "??" is broken so no trigraph forms.
-StringLiteral c(const QList<char32_t> &chars) {
+StringLiteral cOf(const QList<char32_t> &chars) {
     if (hasLoneSurrogate(chars))
         return {{}, loneSurrogateRefusal(QStringLiteral("C"))};
     QString out = QStringLiteral("\"");
@@ -282,7 +311,7 @@ StringLiteral c(const QList<char32_t> &chars) {
 }
 
 // VBScript strings have no escapes: other characters join the string as ChrW(...).
-StringLiteral vbscript(QStringView text) {
+StringLiteral vbscriptOf(QStringView text) {
     QStringList parts;
     QString run;
     const auto flush = [&] {
@@ -342,28 +371,51 @@ bool isPlainCharacter(char32_t c) {
 }
 
 StringLiteral stringLiteral(ConvertTarget target, QStringView text, bool preferRaw) {
-    const QList<char32_t> chars = characters(text);
-    switch (target) {
-    case ConvertTarget::JavaScript:
-        return javaScript(chars);
-    case ConvertTarget::Python:
-        return python(text, chars, preferRaw);
-    case ConvertTarget::Java:
-        return java(text);
-    case ConvertTarget::DotNet:
-        return csharp(text, chars, preferRaw);
-    case ConvertTarget::Go:
-        return go(text, chars, preferRaw);
-    case ConvertTarget::Php:
-        return php(text, chars, preferRaw);
-    case ConvertTarget::Cpp:
-        return cpp(text, chars, preferRaw);
-    case ConvertTarget::Pcre2:
-        return c(chars);
-    case ConvertTarget::VbScript:
-        return vbscript(text);
-    }
-    return {};
+    return dialectOf(target).literal(text, preferRaw);
 }
+
+namespace literals {
+
+StringLiteral javaScript(QStringView text, bool) {
+    return javaScriptOf(characters(text));
+}
+
+StringLiteral python(QStringView text, bool preferRaw) {
+    return pythonOf(text, characters(text), preferRaw);
+}
+
+StringLiteral java(QStringView text, bool) {
+    return javaOf(text);
+}
+
+StringLiteral kotlin(QStringView text, bool preferRaw) {
+    return kotlinOf(text, characters(text), preferRaw);
+}
+
+StringLiteral csharp(QStringView text, bool preferRaw) {
+    return csharpOf(text, characters(text), preferRaw);
+}
+
+StringLiteral go(QStringView text, bool preferRaw) {
+    return goOf(text, characters(text), preferRaw);
+}
+
+StringLiteral php(QStringView text, bool preferRaw) {
+    return phpOf(text, characters(text), preferRaw);
+}
+
+StringLiteral cpp(QStringView text, bool preferRaw) {
+    return cppOf(text, characters(text), preferRaw);
+}
+
+StringLiteral c(QStringView text, bool) {
+    return cOf(characters(text));
+}
+
+StringLiteral vbscript(QStringView text, bool) {
+    return vbscriptOf(text);
+}
+
+} // namespace literals
 
 } // namespace rw

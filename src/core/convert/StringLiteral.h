@@ -15,10 +15,24 @@ struct StringLiteral {
 };
 
 // text as a literal of target's language that evaluates to exactly text: a raw string where the language
-// has one (r"...", @"...", `...`, R"(...)") and the text needs no escape in it; otherwise a plain string
+// has one (r"...", @"...", `...`, R"(...)", """...""") and the text needs no escape in it; otherwise a plain string
 // with every control, format or separator character, lone surrogate and quote escaped. C++ literals are
 // wide (L"..."), C literals UTF-8 (lengths are taken with sizeof, so a NUL survives).
 StringLiteral stringLiteral(ConvertTarget target, QStringView text, bool preferRaw = true);
+
+// The writers a target's row names: text as a literal of one language (see stringLiteral).
+namespace literals {
+StringLiteral javaScript(QStringView text, bool preferRaw);
+StringLiteral python(QStringView text, bool preferRaw);
+StringLiteral java(QStringView text, bool preferRaw);
+StringLiteral kotlin(QStringView text, bool preferRaw);
+StringLiteral csharp(QStringView text, bool preferRaw);
+StringLiteral go(QStringView text, bool preferRaw);
+StringLiteral php(QStringView text, bool preferRaw);
+StringLiteral cpp(QStringView text, bool preferRaw);
+StringLiteral c(QStringView text, bool preferRaw);
+StringLiteral vbscript(QStringView text, bool preferRaw);
+} // namespace literals
 
 // Whether a character may stand as itself in a literal a person reads: not a control, format, separator
 // (other than the ASCII space), mark, private-use, unassigned or surrogate code point.

@@ -2,14 +2,15 @@
 
 #include "CaseFolding.h"
 #include "SyntaxTree.h"
+#include "TreeEmitter.h"
+#include "UnitSet.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rw {
 
 namespace {
-
-constexpr int UnitCount = 0x10000;
 
 bool isAsciiAlnum(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -38,10 +39,10 @@ using Kind = SyntaxNode::Kind;
 
 // Writes the PCRE2 pattern of a syntax tree, keeping for every unit written the source offset of the
 // piece that produced it.
-class Emitter final {
+class Emitter final : public TreeEmitter {
 public:
     Emitter(const SyntaxTree &tree, QStringView in, const RegexOptions &options)
-        : m_tree(tree), m_in(in), m_ignoreCase(options.ignoreCase), m_multiline(options.multiline) {
+        : TreeEmitter(tree, in), m_ignoreCase(options.ignoreCase), m_multiline(options.multiline) {
         m_out.reserve(in.size() * 2);
         m_copies.resize(std::size_t(tree.captureCount) + 1);
     }
@@ -65,101 +66,47 @@ private:
     // Marks what was written since the last mark as coming from source offset `from`.
     void mark(qsizetype from) { m_sourceOffsets.resize(std::size_t(m_out.size()), from); }
 
-    void write(int index) {
-        const SyntaxNode &n = m_tree.node(index);
-        switch (n.kind) {
-        case Kind::Alternation:
-            for (std::size_t i = 0; i < n.children.size(); ++i) {
-                if (i > 0) {
-                    m_out += u'|';
-                    mark(m_tree.node(n.children[i]).begin - 1);
-                }
-                write(n.children[i]);
-            }
-            return;
-        case Kind::Sequence:
-            for (int c : n.children)
-                write(c);
-            return;
-        case Kind::Group:
-            group(n);
-            return;
-        case Kind::Quantifier:
-            quantifier(n);
-            return;
-        case Kind::Class:
-            characterClass(n);
-            break;
-        case Kind::Range: // only inside a class
-            break;
-        case Kind::ClassEscape:
-            m_out += u'\\';
-            m_out += QChar(n.unit);
-            break;
-        case Kind::Literal:
-            literal(n.unit);
-            break;
-        case Kind::Dot:
-            m_out += QStringLiteral("[^\\n]");
-            break;
-        case Kind::LineStart:
-            // Multiline: after every "\n" and every "\r" on its own, which no PCRE2 newline setting gives.
-            m_out += m_multiline ? QStringLiteral("(?<![^\\n\\r])") : QStringLiteral("\\A");
-            break;
-        case Kind::LineEnd:
-            m_out += m_multiline ? QStringLiteral("(?![^\\n\\r])") : QStringLiteral("\\z");
-            break;
-        case Kind::WordBoundary:
-            m_out += QStringLiteral("\\b");
-            break;
-        case Kind::NotWordBoundary:
-            m_out += QStringLiteral("\\B");
-            break;
-        case Kind::BackReference:
-            backReference(n.number);
-            break;
-        }
-        mark(n.begin);
+    void afterBar(const SyntaxNode &next) override { mark(next.begin - 1); }
+    void afterAtom(const SyntaxNode &n) override { mark(n.begin); }
+
+    void classEscape(const SyntaxNode &n) override {
+        m_out += u'\\';
+        m_out += QChar(n.unit);
+    }
+    void dot(const SyntaxNode &) override { m_out += anyButNewline(); }
+    // Multiline: after every "\n" and every "\r" on its own, which no PCRE2 newline setting gives.
+    void lineStart(const SyntaxNode &) override { m_out += m_multiline ? multilineStart() : QStringLiteral("\\A"); }
+    void lineEnd(const SyntaxNode &) override { m_out += m_multiline ? multilineEnd() : QStringLiteral("\\z"); }
+    void wordBoundary(const SyntaxNode &n) override {
+        m_out += n.kind == Kind::WordBoundary ? QStringLiteral("\\b") : QStringLiteral("\\B");
     }
 
     // The copies of the group standing before this point; the latest one set is the group's value, which
     // a conditional picks when the group was written more than once.
-    void backReference(int number) {
-        const std::vector<int> &copies = m_copies[std::size_t(number)];
+    void backReference(const SyntaxNode &n) override {
+        const std::vector<int> &copies = m_copies[std::size_t(n.number)];
         QString reference = QStringLiteral("\\g{%1}").arg(copies.front());
         for (std::size_t i = 1; i < copies.size(); ++i)
             reference = QStringLiteral("(?(%1)\\g{%1}|%2)").arg(copies[i]).arg(reference);
         m_out += reference;
     }
 
-    void group(const SyntaxNode &n) {
-        switch (n.groupKind) {
-        case SyntaxNode::GroupKind::Capturing:
-            m_out += u'(';
+    void group(const SyntaxNode &n) override {
+        m_out += groupOpening(n.groupKind);
+        if (n.groupKind == SyntaxNode::GroupKind::Capturing)
             m_copies[std::size_t(n.number)].push_back(++m_pcreGroups);
-            break;
-        case SyntaxNode::GroupKind::NonCapturing:
-            m_out += QStringLiteral("(?:");
-            break;
-        case SyntaxNode::GroupKind::LookAhead:
-            m_out += QStringLiteral("(?=");
-            break;
-        case SyntaxNode::GroupKind::NegativeLookAhead:
-            m_out += QStringLiteral("(?!");
-            break;
-        }
         mark(n.begin);
         write(n.children.front());
         m_out += u')';
         mark(n.end - 1);
     }
 
-    void quantifier(const SyntaxNode &n) {
+    void quantifier(const SyntaxNode &n) override {
         const SyntaxNode &repeated = m_tree.node(n.children.front());
-        if (repeated.kind == Kind::Class && !repeated.negated && repeated.children.empty() && n.min == 0) {
+        if (isEmptyClass(repeated) && n.min == 0) {
             // "[]" matches nothing, so "[]?", "[]*" and "[]{0,n}" can only repeat it no times: they
             // match the empty string, where PCRE2 would fail on the empty class.
-            m_out += QStringLiteral("(?:)");
+            m_out += emptyGroup();
             mark(n.begin);
             return;
         }
@@ -215,20 +162,14 @@ private:
         if (n.min > 0)
             --m_copyDepth;
         m_out += QStringLiteral("(?C%1))").arg(callout);
-        if (n.max == SyntaxNode::Unbounded)
-            m_out += u'*';
-        else if (n.max - n.min == 1)
-            m_out += u'?';
-        else
-            m_out += QStringLiteral("{0,%1}").arg(n.max - n.min);
-        if (n.lazy)
-            m_out += u'?';
+        m_out += quantifierText(0, n.max == SyntaxNode::Unbounded ? n.max : n.max - n.min, n.lazy);
         mark(n.opBegin);
     }
 
     // One literal unit outside a class; with ignoreCase a unit beyond ASCII becomes the class of its
     // case variants, since PCRE2 without UCP folds ASCII only.
-    void literal(char16_t u) {
+    void literal(const SyntaxNode &n) override {
+        const char16_t u = n.unit;
         if (m_ignoreCase) {
             const auto variants = CaseFolding::variants(u);
             if (!variants.empty()) {
@@ -240,10 +181,9 @@ private:
                 return;
             }
         }
-        static const QString metacharacters = QStringLiteral("\\^$.|?*+()[]{}");
         if (isAsciiAlnum(u))
             m_out += QChar(u);
-        else if (metacharacters.contains(QChar(u)))
+        else if (isMetacharacter(u))
             m_out += QString(QChar(u'\\')) + QChar(u);
         else if (u >= 0x20 && u < 0x7F)
             m_out += QChar(u);
@@ -251,7 +191,7 @@ private:
             m_out += hexEscape(u);
     }
 
-    void characterClass(const SyntaxNode &n) {
+    void characterClass(const SyntaxNode &n) override {
         if (n.children.empty()) {
             // "[]" never matches and "[^]" matches any unit (PCRE2_ALLOW_EMPTY_CLASS).
             m_out += n.negated ? QStringLiteral("[^]") : QStringLiteral("[]");
@@ -287,18 +227,16 @@ private:
     }
 
     void appendCaseVariants(const std::vector<UnitRange> &ranges) {
-        std::vector<bool> inClass(UnitCount);
-        for (const UnitRange &r : ranges) {
-            for (int u = r.first; u <= r.last; ++u)
-                inClass[std::size_t(u)] = true;
-        }
-        std::vector<bool> extra(UnitCount);
+        UnitSet inClass;
+        for (const UnitRange &r : ranges)
+            inClass.add(r.first, r.last);
+        UnitSet extra;
         bool any = false;
         for (const UnitRange &r : ranges) {
             for (int u = std::max<int>(r.first, 0x80); u <= r.last; ++u) {
                 for (char16_t v : CaseFolding::variants(char16_t(u))) {
-                    if (!inClass[v]) {
-                        extra[v] = true;
+                    if (!inClass.contains(v)) {
+                        extra.add(v);
                         any = true;
                     }
                 }
@@ -306,24 +244,12 @@ private:
         }
         if (!any)
             return;
-        for (int u = 0; u < UnitCount;) {
-            if (!extra[std::size_t(u)]) {
-                ++u;
-                continue;
-            }
-            int last = u;
-            while (last + 1 < UnitCount && extra[std::size_t(last + 1)])
-                ++last;
-            appendRange({char16_t(u), char16_t(last)});
-            u = last + 1;
-        }
+        for (const UnitSet::Range &r : extra.ranges())
+            appendRange({char16_t(r.first), char16_t(r.last)});
     }
 
-    const SyntaxTree &m_tree;
-    QStringView m_in;
     bool m_ignoreCase;
     bool m_multiline;
-    QString m_out;
     std::vector<qsizetype> m_sourceOffsets;
     int m_pcreGroups = 0;                       // PCRE2 groups opened so far, copies and hidden ones included
     std::vector<std::vector<int>> m_copies;     // per group of the pattern: its PCRE2 groups so far

@@ -23,14 +23,18 @@ public:
     // The subject with every match of matches replaced.
     QString replace(QStringView subject, const MatchSet &matches) const;
 
-private:
     enum class Kind { Literal, Group, Before, After };
     struct Piece {
         Kind kind;
-        qsizetype from; // Literal: offset in m_text; Group: the group number
+        qsizetype from; // Literal: offset in the replacement; Group: the group number
         qsizetype length;
     };
+    // The replacement as read: literal text (a "$$" leaves one "$", so literals may follow each other) and
+    // the markers that resolved.
+    const std::vector<Piece> &pieces() const { return m_pieces; }
+    QStringView literal(const Piece &piece) const { return QStringView(m_text).sliced(piece.from, piece.length); }
 
+private:
     void addLiteral(qsizetype from, qsizetype to);
 
     QString m_text;

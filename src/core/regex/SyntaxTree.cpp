@@ -1,5 +1,6 @@
 #include "SyntaxTree.h"
 
+#include "ClassEscapes.h"
 #include "CompileErrorReason.h"
 #include "EngineLimits.h"
 
@@ -21,10 +22,6 @@ constexpr char16_t VerticalTab = 0x0B;
 // quantifier's own text, which the translator passes on unchanged.
 constexpr qint64 kBoundCap = qint64(1) << 30;
 
-bool isAsciiAlnum(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 bool isAsciiLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -33,9 +30,9 @@ bool isAsciiUpper(char16_t c) {
     return c >= u'A' && c <= u'Z';
 }
 
-// A unit PCRE2 accepts in a group name.
+// A unit PCRE2 accepts in a group name: a word unit, as \w reads it.
 bool isWordUnit(char16_t c) {
-    return isAsciiAlnum(c) || c == u'_';
+    return inClassEscape(u'w', c);
 }
 
 bool isOctal(char16_t c) {

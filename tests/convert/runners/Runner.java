@@ -108,6 +108,8 @@ public class Runner {
                 int flags = 0;
                 for (Object f : (List<?>) c.get("flags"))
                     if (f.equals("Pattern.CASE_INSENSITIVE")) flags |= Pattern.CASE_INSENSITIVE;
+                    // Kotlin's Regex on the JVM is this engine, with Unicode case folding under IGNORE_CASE.
+                    else if (f.equals("RegexOption.IGNORE_CASE")) flags |= Pattern.CASE_INSENSITIVE | Pattern.UNICODE_CASE;
                 Pattern p = Pattern.compile((String) c.get("pattern"), flags);
                 String text = (String) c.get("subject");
                 boolean global = (Boolean) c.get("global");

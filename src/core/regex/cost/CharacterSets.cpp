@@ -2,6 +2,7 @@
 #include "CharacterSets.h"
 
 #include "core/regex/CaseFolding.h"
+#include "core/regex/ClassEscapes.h"
 
 #include <QChar>
 
@@ -36,17 +37,8 @@ Ranges complement(const Ranges &r) {
 
 Ranges escapeSet(char16_t letter) {
     Ranges r;
-    switch (QChar::toLower(letter)) {
-    case u'd':
-        r = {{'0', '9'}};
-        break;
-    case u'w':
-        r = {{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}};
-        break;
-    default: // s: the component's white space, ASCII only
-        r = {{'\t', '\r'}, {' ', ' '}};
-        break;
-    }
+    for (const ClassEscapeRange &e : classEscapeRanges(letter))
+        r.push_back({e.first, e.last});
     return QChar::isUpper(letter) ? complement(r) : r;
 }
 
