@@ -1,6 +1,7 @@
 #include "TestWindow.h"
 
 #include "app/MainWindowUi.h"
+#include "convert/CodeController.h"
 #include "live/LiveController.h"
 #include "live/LiveMarks.h"
 #include "pattern/GroupColours.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -228,6 +230,11 @@ void TestExplanation::eachChangeIsParsedOnce() {
     auto *tree = t.find<QTreeView>(u"树_表达式解释"_s);
     t.find<QCheckBox>(u"选择框_实时"_s)->setChecked(true);
     t.setInputs(QString(), u"ab1\nab22\n"_s.repeated(50));
+    // The code page follows the pattern too.
+    QTest::mouseClick(t.find<QPushButton>(u"按钮_生成代码"_s), Qt::LeftButton);
+    QDialog *codePage = t.window().codeController()->dialog();
+    QVERIFY(codePage && codePage->isVisible());
+    auto *code = codePage->findChild<QPlainTextEdit *>(u"编辑框_代码"_s);
     QSignalSpy published(t.window().patternOwner(), &PatternOwner::valuePublished);
     const auto readersDone = [&] {
         t.settle();
@@ -290,7 +297,8 @@ void TestExplanation::eachChangeIsCompiledOnce() {
                 for (int row = 0; row < tests->rowCount(); ++row)
                     results =
                         results && !tests->index(row, TestsModel::ResultColumn).data().toString().isEmpty();
-                return results && !t.window().testsController()->isRunning() &&
+                return results && code->toPlainText().contains(box->toPlainText()) &&
+                       !t.window().testsController()->isRunning() &&
                        !t.window().liveController()->runState().isRunning() &&
                        tree->model()->index(0, 0).data().toString().startsWith(u"回溯复杂度"_s);
             },

@@ -81,17 +81,24 @@ ConvertedPattern PatternConverter::convert(const QString &pattern, const RegexOp
 
 ConvertedPattern PatternConverter::convert(const PatternValue &value, ConvertTarget target,
                                            const std::optional<QString> &replacement) {
-    return convert(value.tree, value.text, value.options, target, replacement);
+    RegexOptions options = value.options;
+    options.perLine = false;
+    return convert(value.tree, value.text, value.compiled(options), target, replacement);
 }
 
 ConvertedPattern PatternConverter::convert(const SyntaxTree &tree, const QString &pattern, const RegexOptions &options,
                                            ConvertTarget target, const std::optional<QString> &replacement) {
+    RegexOptions whole = options;
+    whole.perLine = false;
+    return convert(tree, pattern, Pattern::compile(tree, pattern, whole), target, replacement);
+}
+
+ConvertedPattern PatternConverter::convert(const SyntaxTree &tree, const QString &pattern, const Pattern &compiled,
+                                           ConvertTarget target, const std::optional<QString> &replacement) {
     ConvertedPattern out;
     out.target = target;
-    out.options = options;
-    out.options.perLine = false;
+    out.options = compiled.options();
     // Our own compile decides validity: it also rejects what only PCRE2 finds wrong (a bound too big).
-    const Pattern compiled = Pattern::compile(tree, pattern, out.options);
     if (!compiled.isValid()) {
         out.error = compiled.error();
         return out;

@@ -78,6 +78,9 @@ public:
                                     const std::optional<QString> &replacement = std::nullopt);
     static ConvertedPattern convert(const SyntaxTree &tree, const QString &pattern, const RegexOptions &options,
                                     ConvertTarget target, const std::optional<QString> &replacement);
+    // The same with the pattern already compiled (its options are the conversion's).
+    static ConvertedPattern convert(const SyntaxTree &tree, const QString &pattern, const Pattern &compiled,
+                                    ConvertTarget target, const std::optional<QString> &replacement);
 
     // Our replacement's markers against groupCount groups, as Substitution reads them.
     static std::vector<ReplacementPiece> replacementPieces(QStringView replacement, int groupCount);
