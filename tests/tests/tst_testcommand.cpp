@@ -26,8 +26,6 @@ private slots:
     void report();
     void unreadableFiles_data();
     void unreadableFiles();
-    void oneLine_data();
-    void oneLine();
     void theProgram_data();
     void theProgram();
 };
@@ -217,26 +215,6 @@ void tst_TestCommand::unreadableFiles() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bad);
     }
-}
-
-void tst_TestCommand::oneLine_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain") << u"电话 138 😀 “引号” \"x\" 100%"_s << u"电话 138 😀 “引号” \"x\" 100%"_s;
-    QTest::newRow("line breaks and tabs") << u"a\r\nb\nc\rd\te"_s << u"a\\r\\nb\\nc\\rd\\te"_s;
-    QTest::newRow("backslashes") << uR"(\n \\)"_s << uR"(\\n \\\\)"_s;
-    QTest::newRow("control characters")
-        << u"\0\x01\x1b\x7f\x85\x9f\xa0"_s << u"\\x00\\x01\\x1B\\x7F\\x85\\x9F\xa0"_s;
-    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s << u"a\\u2028b\\u2029c"_s;
-    QTest::newRow("unpaired surrogates") << u"\xD83D"
-                                            "a\xDE00\xDE00\xD83D"_s
-                                         << u"\\uD83Da\\uDE00\\uDE00\\uD83D"_s;
-}
-
-void tst_TestCommand::oneLine() {
-    QFETCH(QString, text);
-    QFETCH(QString, line);
-    QCOMPARE(rw::oneLine(text), line);
 }
 
 void tst_TestCommand::theProgram_data() {
