@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace rw {
 
 // What a test expects of the pattern on its sample.
@@ -88,5 +90,12 @@ struct TestTally {
     int total = 0;
     bool allPassed() const { return passed == total; }
 };
+
+// Runs every test of entry under its options; results in test order. keepGoing, when given, is asked
+// between and during tests; a false leaves the list short.
+QList<TestResult> runTests(const TestedPattern &entry, const std::function<bool()> &keepGoing = {});
+
+// Passed and total of results.
+TestTally tally(const QList<TestResult> &results);
 
 } // namespace rw
