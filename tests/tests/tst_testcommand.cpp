@@ -183,6 +183,8 @@ void tst_TestCommand::unreadableFiles_data() {
         << u"tests mistyped"_s << u"gz.tests.json: patterns[0].tests[0].expect: 应为字符串"_s;
     QTest::newRow("a directory for the tests")
         << u"tests directory"_s << u"%1/gz.tests.json is a directory"_s;
+    QTest::newRow("tests of a later version")
+        << u"tests later"_s << u"gz.tests.json: 版本 2,由较新版本的本工具写入 (本工具只能读取版本 1); "_s;
 }
 
 void tst_TestCommand::unreadableFiles() {
@@ -192,6 +194,7 @@ void tst_TestCommand::unreadableFiles() {
         testsFile({{"手机号", R"(1[3-9]\\d{9})", R"({"sample": "1", "expect": "no-match"})"}});
     const QByteArray bad = damage == u"tests truncated"_s  ? good.chopped(3)
                            : damage == u"tests mistyped"_s ? QByteArray(good).replace("\"no-match\"", "1")
+                           : damage == u"tests later"_s    ? QByteArray(good).replace("\"version\": 1", "\"version\": 2")
                                                            : good;
     Fixture fixture(phoneRules, bad);
     if (damage == u"rules missing"_s)

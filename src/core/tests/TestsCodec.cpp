@@ -337,6 +337,13 @@ TestsParse parseTests(QByteArrayView json) {
     }
     QJsonObject root = document.object();
     const QJsonValue version = root.take(QLatin1StringView("version"));
+    if (version.isDouble() && version.toDouble() > kVersion) {
+        result.newer = true;
+        result.error = QStringLiteral("版本 %1,由较新版本的本工具写入 (本工具只能读取版本 %2)")
+                           .arg(QString::number(version.toDouble()))
+                           .arg(kVersion);
+        return result;
+    }
     if (!version.isUndefined() && (!version.isDouble() || version.toDouble() != kVersion)) {
         result.error = QStringLiteral("version: 不支持的版本 (应为 %1)").arg(kVersion);
         return result;
@@ -406,6 +413,13 @@ TestsFileRead readTestsFile(const QString &path, DamagedTestsFile damaged) {
     bytes.bytes = QByteArray();
     if (parsed.ok()) {
         result.file = std::move(parsed.file);
+        return result;
+    }
+    if (parsed.newer) {
+        // A newer program's file is not damage: it stays as it is for that program.
+        result.newer = true;
+        result.keepOff = true;
+        result.error = QStringLiteral("%1: %2; 该文件保持原样,不会被覆盖").arg(fileName(path), parsed.error);
         return result;
     }
     if (damaged == DamagedTestsFile::PutAside) {
