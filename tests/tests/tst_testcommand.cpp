@@ -243,6 +243,8 @@ void tst_TestCommand::theProgram_data() {
                                           << QString() << u"gz.tests.json: 不是有效的 JSON"_s;
     QTest::newRow("no rules file named")
         << QStringList{u"--test"_s} << passing << 2 << QString() << u"--test"_s;
+    QTest::newRow("an unknown option before --test")
+        << QStringList{u"--bogus"_s, u"--test"_s, u"%1"_s} << passing << 2 << QString() << u"bogus"_s;
 }
 
 void tst_TestCommand::theProgram() {
