@@ -19,6 +19,17 @@ const QString kDialogTitle = QStringLiteral("请选择txt文本");
 const QString kDialogFilter = QStringLiteral("(*.txt) (*.txt);;所有文件 (*)");
 const QString kDefaultSuffix = QStringLiteral("txt");
 
+// The file a drop of data would load: the first local file it names, or an empty text.
+QString droppedFile(const QMimeData *data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
 } // namespace
 
 Importer::Importer(const ImportWidgets &widgets, BoxLoader &source, AppContext &context, QObject *parent)
@@ -53,16 +64,6 @@ void Importer::fail(const QString &path, const QString &reason) {
     m_context.dialogs.tell(m_w.button->window(), QStringLiteral("无法导入文件 %1\n%2").arg(path, reason),
                            kInfoCaption, Dialogs::Icon::Warning);
     emit finished();
-}
-
-QString Importer::droppedFile(const QMimeData *data) {
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return {};
 }
 
 bool Importer::eventFilter(QObject *watched, QEvent *event) {
