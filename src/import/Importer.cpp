@@ -50,9 +50,11 @@ void Importer::load(const QString &path) {
     const BoxLoader::Load load = m_source.begin(this);
     m_load = load;
     runInBackground([this, load, path] {
-        load.showFirstScreen(path, decodeImported);
+        // One guess of the encoding for the first screen and the whole: the text shown keeps it.
+        ImportDecoding decoding;
+        load.showFirstScreen(path, [&decoding](QByteArrayView bytes) { return decoding.decodeBeginning(bytes); });
         QString reason;
-        std::optional<QString> text = readImportFile(path, &reason);
+        std::optional<QString> text = readImportFile(path, &reason, decoding);
         if (!text)
             load.fail([this, path, reason] { fail(path, reason); });
         else
