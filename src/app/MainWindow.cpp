@@ -31,7 +31,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -89,8 +88,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         TextBoxMenuWidgets{ui.sourceText, ui.replaceResult, ui.sourceMenu, ui.replaceMenu}, *m_sourceLoader,
         m_context);
 
-    // A file dropped on any text box loads into the source text instead of inserting its name.
-    QList<QWidget *> dropTargets;
+    // A file of any kind dropped anywhere on the window loads into the source text; on a text box, instead
+    // of inserting its name.
+    QList<QWidget *> dropTargets{this};
     for (QAbstractScrollArea *box : std::initializer_list<QAbstractScrollArea *>{
              ui.expression, ui.notes, ui.about, ui.sourceText, ui.replaceResult})
         dropTargets << box->viewport();
@@ -185,25 +185,6 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::openFile(const QString &path) {
     // Started after the start-up load of test.txt, the file's load is the newer one: it is what stays.
-    m_importer->load(path);
-}
-
-// A file of any kind dropped anywhere on the window goes to the source text; of several, the first.
-void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
-    if (!Importer::droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent *event) {
-    if (!Importer::droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent *event) {
-    const QString path = Importer::droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
     m_importer->load(path);
 }
 

@@ -48,6 +48,7 @@ bool useParentConsole() {
 #endif
 
 const QString TestOption = QStringLiteral("test");
+const QString ConvertOption = QStringLiteral("convert");
 
 // The program's options and argument, for --help.
 void describeCommandLine(QCommandLineParser &parser) {
@@ -61,7 +62,7 @@ void describeCommandLine(QCommandLineParser &parser) {
                        "RULES_FILE without a window; exit code 0: all passed, 1: a test failed, 2: a file "
                        "could not be read or parsed)"),
         QStringLiteral("RULES_FILE")));
-    parser.addOption({QStringLiteral("convert"),
+    parser.addOption({ConvertOption,
                       QStringLiteral("把标准输入的每行 JSON {\"pattern\", \"caseSensitive\", \"multiline\", \"global\", "
                                      "\"replacement\"} 转换为 TARGET 语言的写法，每行输出一个 JSON 结果 (convert "
                                      "patterns read as JSON lines from standard input; TARGET: %1)")
@@ -76,13 +77,7 @@ void describeCommandLine(QCommandLineParser &parser) {
 // Qt shows --help and --version in a message box unless there is a console or the parent set the
 // standard handles in its start-up information; output that goes to a pipe or file otherwise (a shell
 // under Wine) gets the text as it would on a console.
-[[noreturn]] void printInformation(const QCoreApplication &app) {
-    QCommandLineParser parser;
-    describeCommandLine(parser);
-    if (!parser.parse(app.arguments())) {
-        std::fputs(qPrintable(parser.errorText() + u'\n'), stderr);
-        std::exit(1);
-    }
+[[noreturn]] void printInformation(const QCommandLineParser &parser, const QCoreApplication &app) {
     if (parser.isSet(QStringLiteral("version")))
         std::fputs(qPrintable(app.applicationName() + u' ' + app.applicationVersion() + u'\n'), stdout);
     else
@@ -91,24 +86,58 @@ void describeCommandLine(QCommandLineParser &parser) {
 }
 #endif
 
+// Whether the command line asks for one of the modes without a window (--help, --version, --test,
+// --convert), which must work without a display. This is the one look at the raw arguments, made because
+// the application has to exist before they can be parsed: QApplication takes Qt's own options (-style,
+// -platform …) out of them, and the parser's texts are translated through it. Options end at "--".
+bool withoutWindow(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+            return false;
+        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version", "--test", "--convert"}) {
+            if (std::strcmp(argument, option) == 0)
+                return true;
+        }
+        if (std::strncmp(argument, "--test=", 7) == 0 || std::strncmp(argument, "--convert=", 10) == 0)
+            return true;
+    }
+    return false;
+}
+
 struct CommandLine {
-    QString file;                     // to load into the source box; empty when none
-    std::optional<QString> testRules; // --test's rules file
+    QString file;                          // to load into the source box; empty when none
+    std::optional<QString> testRules;      // --test's rules file
+    std::optional<QString> convertTarget;  // --convert's target
 };
 
-// What the command line asks for; prints and exits for --help, --version and mistakes. A mistake on a
-// line with --test exits with 2, as a file --test can't read does: 1 would say that a test failed.
-CommandLine parseCommandLine(const QCoreApplication &app, bool asksForTests) {
+// What the command line asks for, from one parse; prints and exits for --help, --version and mistakes. A
+// mistake on a line with --test exits with 2, as a file --test can't read does: 1 would say that a test
+// failed.
+CommandLine parseCommandLine(const QCoreApplication &app, [[maybe_unused]] bool printable) {
     QCommandLineParser parser;
     describeCommandLine(parser);
-    if (asksForTests && !parser.parse(app.arguments())) {
+    const bool parsed = parser.parse(app.arguments());
+    if (!parsed && parser.isSet(TestOption)) {
         std::fputs(qPrintable(parser.errorText() + u'\n'), stderr);
         std::exit(int(rw::TestCommandExit::Unreadable));
     }
-    parser.process(app);
+    const bool information = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+                             parser.isSet(QStringLiteral("version"));
+    if (!parsed || information) {
+#ifdef Q_OS_WIN
+        if (parsed && printable && !parser.isSet(QStringLiteral("help-all")))
+            printInformation(parser, app);
+#endif
+        // Qt's own way out: a mistake said, or the help (with Qt's options for --help-all) or version
+        // printed, in a message box on Windows without a console; then the program ends.
+        parser.process(app);
+    }
     CommandLine line;
     if (parser.isSet(TestOption))
         line.testRules = parser.value(TestOption);
+    if (parser.isSet(ConvertOption))
+        line.convertTarget = parser.value(ConvertOption);
     const QStringList files = parser.positionalArguments();
     // A menu entry may pass several (%F): the source box takes one.
     if (!files.isEmpty())
@@ -117,50 +146,14 @@ CommandLine parseCommandLine(const QCoreApplication &app, bool asksForTests) {
 }
 
 // --convert's conversation over the standard streams, without a display.
-int runConvert(const QCoreApplication &app) {
-    QCommandLineParser parser;
-    describeCommandLine(parser);
-    parser.process(app);
+int runConvert(const QString &target) {
     QFile in;
     QFile out;
     QFile err;
     in.open(stdin, QIODevice::ReadOnly);
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return rw::runConvertCommand(parser.value(QStringLiteral("convert")), in, out, err);
-}
-
-bool hasArgument(int argc, char *argv[], std::initializer_list<const char *> options) {
-    for (int i = 1; i < argc; ++i) {
-        for (const char *option : options) {
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether the command line only asks for help or the version, which must work without a display.
-bool asksOnlyForInformation(int argc, char *argv[]) {
-    return hasArgument(argc, argv, {"-h", "--help", "--help-all", "-v", "--version"});
-}
-
-// Whether it asks to convert patterns, which needs no display either.
-bool asksToConvert(int argc, char *argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--convert=", 10) == 0)
-            return true;
-    }
-    return hasArgument(argc, argv, {"--convert"});
-}
-
-// Whether it asks for a run of a rules file's tests, which needs no display either.
-bool asksForTests(int argc, char *argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--test=", 7) == 0)
-            return true;
-    }
-    return hasArgument(argc, argv, {"--test"});
+    return rw::runConvertCommand(target, in, out, err);
 }
 
 // Runs --test's tests, printing in the system's encoding as --help does.
@@ -172,37 +165,8 @@ int runTests(const QString &rulesPath) {
     return int(rw::runTestCommand(rulesPath, out, err));
 }
 
-} // namespace
-
-int main(int argc, char *argv[]) {
-    QCoreApplication::setApplicationName(QStringLiteral("regex-workbench"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(RW_VERSION));
-#ifdef Q_OS_WIN
-    const bool printable = argc > 1 && useParentConsole();
-#endif
-    const bool tests = asksForTests(argc, argv);
-    if (asksOnlyForInformation(argc, argv) || tests) {
-        QCoreApplication app(argc, argv);
-        rw::installQtTranslations(app);
-#ifdef Q_OS_WIN
-        if (printable && asksOnlyForInformation(argc, argv) &&
-            !app.arguments().contains(QStringLiteral("--help-all")))
-            printInformation(app);
-#endif
-        const CommandLine line = parseCommandLine(app, tests);
-        if (line.testRules)
-            return runTests(*line.testRules);
-    }
-    if (asksToConvert(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        return runConvert(app);
-    }
-
-    QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("net.regexworkbench.RegexWorkbench"));
-    rw::installQtTranslations(app);
-    const QString file = parseCommandLine(app, false).file;
-
+// The window, with the source text loaded from file unless it is empty.
+int runWindow(QApplication &app, const QString &file) {
     // An installed copy can't write beside its executable: its files go to the user's data directory.
     const QString programDir = QCoreApplication::applicationDirPath();
     const rw::WorkingDirectory workingDir =
@@ -219,4 +183,28 @@ int main(int argc, char *argv[]) {
     if (!file.isEmpty())
         window.openFile(file);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("regex-workbench"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RW_VERSION));
+#ifdef Q_OS_WIN
+    const bool printable = argc > 1 && useParentConsole();
+#else
+    const bool printable = false;
+#endif
+    if (withoutWindow(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        rw::installQtTranslations(app);
+        const CommandLine line = parseCommandLine(app, printable);
+        if (line.testRules)
+            return runTests(*line.testRules);
+        return runConvert(line.convertTarget.value_or(QString()));
+    }
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.regexworkbench.RegexWorkbench"));
+    rw::installQtTranslations(app);
+    return runWindow(app, parseCommandLine(app, printable).file);
 }

@@ -119,6 +119,7 @@ void WorkingFiles::startLoading() {
     m_keptTests.clear();
     m_testsKeptOff.clear();
     m_testsDamage.clear();
+    m_testsNewer.clear();
     m_moreBoxEntries.clear();
 
     // The box's text stands for test.txt until the file is in: should a file dropped meanwhile take the
@@ -229,7 +230,7 @@ void WorkingFiles::showRules(const QList<Rule> &rules, bool kept) {
 
 void WorkingFiles::showTests(const QString &name, const TestsFileRead &read) {
     if (!read.error.isEmpty())
-        m_testsDamage.append(read.error);
+        (read.newer ? m_testsNewer : m_testsDamage).append(read.error);
     if (read.keepOff)
         m_testsKeptOff.insert(name);
     if (read.missing || !read.error.isEmpty())
@@ -250,12 +251,18 @@ void WorkingFiles::finishLoading(const RunState::Run &run, const QStringList &fa
         return;
     if (!failures.isEmpty())
         emit statusChanged(QStringLiteral("以下文件未能读取: %1").arg(failures.join(QStringLiteral("; "))));
-    // Tests are the user's work: damage is told, not only shown in the status bar.
+    // Tests are the user's work: damage, and files this version can't read, are told, not only shown in
+    // the status bar.
+    QStringList told;
     if (!m_testsDamage.isEmpty())
-        m_context.dialogs.tell(m_ui.window,
-                               QStringLiteral("以下测试文件已损坏,其中的测试未能载入:\r\n%1")
-                                   .arg(m_testsDamage.join(QStringLiteral("\r\n"))),
-                               kInfoCaption, Dialogs::Icon::Warning);
+        told.append(QStringLiteral("以下测试文件已损坏,其中的测试未能载入:\r\n%1")
+                        .arg(m_testsDamage.join(QStringLiteral("\r\n"))));
+    if (!m_testsNewer.isEmpty())
+        told.append(QStringLiteral("以下测试文件由较新版本的本工具写入,其中的测试未能载入;请用较新版本打开:\r\n%1")
+                        .arg(m_testsNewer.join(QStringLiteral("\r\n"))));
+    if (!told.isEmpty())
+        m_context.dialogs.tell(m_ui.window, told.join(QStringLiteral("\r\n\r\n")), kInfoCaption,
+                               Dialogs::Icon::Warning);
     emit loaded();
     closeIfAsked();
 }

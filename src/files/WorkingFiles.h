@@ -152,11 +152,13 @@ private:
     std::optional<TextSnapshot> m_keptSource;
     std::optional<QList<Rule>> m_keptRules;
     std::function<Tests()> m_currentTests;
-    // Per tests file: what was loaded (written again only when it changed); the files left damaged where
-    // they are, never written; the damage found, told once the load has finished.
+    // Per tests file: what was loaded (written again only when it changed); the files left where they are
+    // (damaged, unreadable or of a later version), never written; the damage and the later versions found,
+    // told once the load has finished.
     QHash<QString, TestsFile> m_keptTests;
     QSet<QString> m_testsKeptOff;
     QStringList m_testsDamage;
+    QStringList m_testsNewer;
     // Entries of bds.tests.json after its first, written back as they came.
     QList<TestedPattern> m_moreBoxEntries;
 };

@@ -19,6 +19,17 @@ const QString kDialogTitle = QStringLiteral("请选择txt文本");
 const QString kDialogFilter = QStringLiteral("(*.txt) (*.txt);;所有文件 (*)");
 const QString kDefaultSuffix = QStringLiteral("txt");
 
+// The file a drop of data would load: the first local file it names, or an empty text.
+QString droppedFile(const QMimeData *data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
 } // namespace
 
 Importer::Importer(const ImportWidgets &widgets, BoxLoader &source, AppContext &context, QObject *parent)
@@ -39,9 +50,11 @@ void Importer::load(const QString &path) {
     const BoxLoader::Load load = m_source.begin(this);
     m_load = load;
     runInBackground([this, load, path] {
-        load.showFirstScreen(path, decodeImported);
+        // One guess of the encoding for the first screen and the whole: the text shown keeps it.
+        ImportDecoding decoding;
+        load.showFirstScreen(path, [&decoding](QByteArrayView bytes) { return decoding.decodeBeginning(bytes); });
         QString reason;
-        std::optional<QString> text = readImportFile(path, &reason);
+        std::optional<QString> text = readImportFile(path, &reason, decoding);
         if (!text)
             load.fail([this, path, reason] { fail(path, reason); });
         else
@@ -53,16 +66,6 @@ void Importer::fail(const QString &path, const QString &reason) {
     m_context.dialogs.tell(m_w.button->window(), QStringLiteral("无法导入文件 %1\n%2").arg(path, reason),
                            kInfoCaption, Dialogs::Icon::Warning);
     emit finished();
-}
-
-QString Importer::droppedFile(const QMimeData *data) {
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return {};
 }
 
 bool Importer::eventFilter(QObject *watched, QEvent *event) {

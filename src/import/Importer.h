@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class QMimeData;
 class QPushButton;
 class QWidget;
 
@@ -17,7 +16,8 @@ struct AppContext;
 // The widgets the import drives.
 struct ImportWidgets {
     QPushButton *button = nullptr; // 按钮_本地导入
-    // Widgets that take a dropped file instead of inserting its name as text.
+    // Widgets that take a dropped file (of several, the first) and load it: the window, and the text boxes
+    // (viewports) and line edits, which would otherwise insert its name as text.
     QList<QWidget *> dropTargets;
 };
 
@@ -33,8 +33,6 @@ public:
 
     // Starts loading the file at path into the source-text box.
     void load(const QString &path);
-    // The file a drop of data would load: the first local file it names, or an empty text.
-    static QString droppedFile(const QMimeData *data);
     // Whether a load of this import's is under way (one that nothing has superseded).
     bool isLoading() const { return m_source.isCurrent(m_load); }
 

@@ -3,7 +3,6 @@
 #include "ExpectationEditor.h"
 #include "TestsModel.h"
 #include "core/tasks/TaskPool.h"
-#include "core/tests/RuleTests.h"
 #include "core/tests/TestsCodec.h"
 #include "core/text/RegularFile.h"
 #include "core/text/LineBreaks.h"

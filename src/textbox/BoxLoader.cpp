@@ -26,7 +26,8 @@ template <typename T> struct Pending {
 
 } // namespace
 
-void BoxLoader::Load::showFirstScreen(const QString &path, QString (*decode)(QByteArrayView)) const {
+void BoxLoader::Load::showFirstScreen(const QString &path,
+                                      const std::function<QString(QByteArrayView)> &decode) const {
     if (!isCurrent())
         return;
     std::optional<QString> first = firstScreen(path, decode, kMaxTextFileBytes);

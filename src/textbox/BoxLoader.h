@@ -36,7 +36,7 @@ public:
         bool isCurrent() const { return m_run.isCurrent(); }
         // When the file at path is big (see firstScreen), shows its beginning, decoded by decode, while the
         // whole is read; call it before reading the whole.
-        void showFirstScreen(const QString &path, QString (*decode)(QByteArrayView)) const;
+        void showFirstScreen(const QString &path, const std::function<QString(QByteArrayView)> &decode) const;
         // The whole text: its store is built on the calling thread, then it goes into the box, editable as
         // the box was, with a new undo history; shown runs after that.
         void showWhole(QString text, std::function<void()> shown = {}) const;

@@ -78,6 +78,7 @@ private slots:
     void savedOptionsComeBackWithTheTests_data();
     void savedOptionsComeBackWithTheTests();
     void damagedTestsFileIsPutAside();
+    void laterVersionTestsFilesAreLeftAlone();
     void ruleTestsTravelWithTheRule();
     void runAllTestsReports();
 
@@ -380,6 +381,41 @@ void TestTestsPage::damagedTestsFileIsPutAside() {
     QVERIFY(closeWithYes(t));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gz.tests.json"))));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("gz.tests.json.damaged"))), damaged);
+}
+
+void TestTestsPage::laterVersionTestsFilesAreLeftAlone() {
+    const QByteArray boxTests = R"({"version": 2, "patterns": {"abc": [{"sample": "abc"}]}})";
+    const QByteArray ruleTests = R"({"version": 3, "patterns": [{"name": "甲", "pattern": "a", "tests": []}]})";
+    TestWindow t([&](const QString &dir) {
+        writeFile(QDir(dir).filePath(QStringLiteral("bds.txt")), "abc");
+        writeFile(QDir(dir).filePath(QStringLiteral("gz.txt")), rw::toGb18030(QStringLiteral("甲----a\r\n")));
+        writeFile(QDir(dir).filePath(QStringLiteral("bds.tests.json")), boxTests);
+        writeFile(QDir(dir).filePath(QStringLiteral("gz.tests.json")), ruleTests);
+    });
+    const QDir dir(t.programDir.path());
+    const auto testsFiles = [&] {
+        return dir.entryList({QStringLiteral("*.tests.json*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    // Said once at start-up, as a newer program's files and not as damage; both stay as they are.
+    QCOMPARE(t.window().ui().expression->toPlainText(), QStringLiteral("abc"));
+    QCOMPARE(t.window().ui().rulesList->model()->rowCount(), 1);
+    QTRY_VERIFY(!t.dialogs.asked.isEmpty());
+    QCOMPARE(t.dialogs.asked.size(), 1);
+    QCOMPARE(t.dialogs.asked.last().kind, QStringLiteral("tell"));
+    QCOMPARE(t.dialogs.asked.last().text,
+             QStringLiteral("以下测试文件由较新版本的本工具写入,其中的测试未能载入;请用较新版本打开:\r\n"
+                            "gz.tests.json: 版本 3,由较新版本的本工具写入 (本工具只能读取版本 1); "
+                            "该文件保持原样,不会被覆盖\r\n"
+                            "bds.tests.json: 版本 2,由较新版本的本工具写入 (本工具只能读取版本 1); "
+                            "该文件保持原样,不会被覆盖"));
+    QCOMPARE(testsFiles(), (QStringList{QStringLiteral("bds.tests.json"), QStringLiteral("gz.tests.json")}));
+
+    // Tests added meanwhile are not written over them at close.
+    model(t)->append({test(QStringLiteral("abc"))});
+    QVERIFY(closeWithYes(t));
+    QCOMPARE(testsFiles(), (QStringList{QStringLiteral("bds.tests.json"), QStringLiteral("gz.tests.json")}));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("bds.tests.json"))), boxTests);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("gz.tests.json"))), ruleTests);
 }
 
 void TestTestsPage::ruleTestsTravelWithTheRule() {

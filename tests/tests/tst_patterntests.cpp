@@ -1,5 +1,4 @@
 #include "core/tests/PatternTests.h"
-#include "core/tests/RuleTests.h"
 
 #include <QTest>
 

@@ -26,8 +26,6 @@ private slots:
     void report();
     void unreadableFiles_data();
     void unreadableFiles();
-    void oneLine_data();
-    void oneLine();
     void theProgram_data();
     void theProgram();
 };
@@ -185,6 +183,8 @@ void tst_TestCommand::unreadableFiles_data() {
         << u"tests mistyped"_s << u"gz.tests.json: patterns[0].tests[0].expect: 应为字符串"_s;
     QTest::newRow("a directory for the tests")
         << u"tests directory"_s << u"%1/gz.tests.json is a directory"_s;
+    QTest::newRow("tests of a later version")
+        << u"tests later"_s << u"gz.tests.json: 版本 2,由较新版本的本工具写入 (本工具只能读取版本 1); "_s;
 }
 
 void tst_TestCommand::unreadableFiles() {
@@ -194,6 +194,7 @@ void tst_TestCommand::unreadableFiles() {
         testsFile({{"手机号", R"(1[3-9]\\d{9})", R"({"sample": "1", "expect": "no-match"})"}});
     const QByteArray bad = damage == u"tests truncated"_s  ? good.chopped(3)
                            : damage == u"tests mistyped"_s ? QByteArray(good).replace("\"no-match\"", "1")
+                           : damage == u"tests later"_s    ? QByteArray(good).replace("\"version\": 1", "\"version\": 2")
                                                            : good;
     Fixture fixture(phoneRules, bad);
     if (damage == u"rules missing"_s)
@@ -219,26 +220,6 @@ void tst_TestCommand::unreadableFiles() {
     }
 }
 
-void tst_TestCommand::oneLine_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain") << u"电话 138 😀 “引号” \"x\" 100%"_s << u"电话 138 😀 “引号” \"x\" 100%"_s;
-    QTest::newRow("line breaks and tabs") << u"a\r\nb\nc\rd\te"_s << u"a\\r\\nb\\nc\\rd\\te"_s;
-    QTest::newRow("backslashes") << uR"(\n \\)"_s << uR"(\\n \\\\)"_s;
-    QTest::newRow("control characters")
-        << u"\0\x01\x1b\x7f\x85\x9f\xa0"_s << u"\\x00\\x01\\x1B\\x7F\\x85\\x9F\xa0"_s;
-    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s << u"a\\u2028b\\u2029c"_s;
-    QTest::newRow("unpaired surrogates") << u"\xD83D"
-                                            "a\xDE00\xDE00\xD83D"_s
-                                         << u"\\uD83Da\\uDE00\\uDE00\\uD83D"_s;
-}
-
-void tst_TestCommand::oneLine() {
-    QFETCH(QString, text);
-    QFETCH(QString, line);
-    QCOMPARE(rw::oneLine(text), line);
-}
-
 void tst_TestCommand::theProgram_data() {
     QTest::addColumn<QStringList>("arguments"); // %1: the rules file
     QTest::addColumn<QByteArray>("tests");
@@ -262,6 +243,8 @@ void tst_TestCommand::theProgram_data() {
                                           << QString() << u"gz.tests.json: 不是有效的 JSON"_s;
     QTest::newRow("no rules file named")
         << QStringList{u"--test"_s} << passing << 2 << QString() << u"--test"_s;
+    QTest::newRow("an unknown option before --test")
+        << QStringList{u"--bogus"_s, u"--test"_s, u"%1"_s} << passing << 2 << QString() << u"bogus"_s;
 }
 
 void tst_TestCommand::theProgram() {

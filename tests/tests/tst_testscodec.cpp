@@ -29,6 +29,8 @@ private slots:
     void damaged();
     void damagedFilesPutAsideInTurn();
     void damagedLeftInPlaceWhenAsked();
+    void laterVersionLeftAlone_data();
+    void laterVersionLeftAlone();
     void hundredMegabytesOfGarbage();
     void unreadableIsNotDamaged();
     void missingAndEmpty();
@@ -262,8 +264,8 @@ void tst_TestsCodec::damaged_data() {
                                    << u"不是有效的 JSON (第 "_s;
     QTest::newRow("trailing garbage") << example + "x" << u"不是有效的 JSON (第 "_s;
     QTest::newRow("an array") << QByteArray("[]") << u"应为一个 JSON 对象"_s;
-    QTest::newRow("a later version") << QByteArray(R"({"version": 2})")
-                                     << u"version: 不支持的版本 (应为 1)"_s;
+    QTest::newRow("a version before the first") << QByteArray(R"({"version": 0})")
+                                                << u"version: 不支持的版本 (应为 1)"_s;
     QTest::newRow("version as text") << QByteArray(R"({"version": "1"})")
                                      << u"version: 不支持的版本 (应为 1)"_s;
     QTest::newRow("patterns an object") << QByteArray(R"({"patterns": {}})") << u"patterns: 应为数组"_s;
@@ -315,6 +317,7 @@ void tst_TestsCodec::damaged() {
     QFETCH(QString, error);
     const rw::TestsParse parsed = rw::parseTests(bytes);
     QVERIFY(!parsed.ok());
+    QVERIFY(!parsed.newer);
     QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
     QVERIFY(parsed.file.patterns.isEmpty());
 
@@ -363,6 +366,44 @@ void tst_TestsCodec::damagedLeftInPlaceWhenAsked() {
     QVERIFY2(read.error.endsWith(u"该文件保持原样,不会被覆盖"_s), qPrintable(read.error));
     QCOMPARE(entriesOf(dir.path()), QStringList{u"gz.tests.json"_s});
     QCOMPARE(readBytes(path), example.chopped(5));
+}
+
+void tst_TestsCodec::laterVersionLeftAlone_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // what readTestsFile says
+
+    const QString later = u"bds.tests.json: 版本 %1,由较新版本的本工具写入 (本工具只能读取版本 1); "
+                          u"该文件保持原样,不会被覆盖"_s;
+    // The version is looked at before anything else: a later format may shape the rest as it likes.
+    QTest::newRow("version 2, reshaped") << QByteArray(R"({"version": 2, "patterns": {"by name": {}}})")
+                                         << later.arg(2);
+    QTest::newRow("version 2, as version 1 wrote it")
+        << QByteArray(R"({"version": 2, "patterns": [{"pattern": "a", "tests": []}]})") << later.arg(2);
+    QTest::newRow("version 10") << QByteArray(R"({"version": 10})") << later.arg(10);
+}
+
+void tst_TestsCodec::laterVersionLeftAlone() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const rw::TestsParse parsed = rw::parseTests(bytes);
+    QVERIFY(parsed.newer);
+    QVERIFY(!parsed.ok());
+    QVERIFY(parsed.file.patterns.isEmpty());
+
+    // A newer program's file is not damage: whichever way damage would be handled, it stays where it is,
+    // as it is, and nothing is to be written over it.
+    for (const DamagedTestsFile damaged : {DamagedTestsFile::PutAside, DamagedTestsFile::LeaveInPlace}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bds.tests.json"_s);
+        QVERIFY(writeBytes(path, bytes));
+        const rw::TestsFileRead read = rw::readTestsFile(path, damaged);
+        QVERIFY(read.newer);
+        QVERIFY(read.keepOff);
+        QVERIFY(!read.missing);
+        QCOMPARE(read.error, error);
+        QCOMPARE(entriesOf(dir.path()), QStringList{u"bds.tests.json"_s});
+        QCOMPARE(readBytes(path), bytes);
+    }
 }
 
 void tst_TestsCodec::hundredMegabytesOfGarbage() {

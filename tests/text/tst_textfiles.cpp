@@ -475,20 +475,32 @@ void tst_TextFiles::firstScreenOfABigFile_data() {
     QTest::addColumn<bool>("imported"); // decoded as an import, else as a working file
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("lastLine"); // of the whole text, when it matters
     const qint64 noLimit = rw::kMaxTextFileBytes;
     QTest::newRow("no bigger than the threshold")
-        << QByteArray(rw::kFirstScreenAfter, 'a') << true << noLimit << false;
+        << QByteArray(rw::kFirstScreenAfter, 'a') << true << noLimit << false << QString();
     QTest::newRow("lines, imported UTF-8")
-        << QByteArray("ab \xE4\xB8\xAD\r\n").repeated(900'000) << true << noLimit << true;
+        << QByteArray("ab \xE4\xB8\xAD\r\n").repeated(900'000) << true << noLimit << true << QString();
     QTest::newRow("lines, working file")
-        << QByteArray("ab \xD6\xD0\r\n").repeated(900'000) << false << noLimit << true;
+        << QByteArray("ab \xD6\xD0\r\n").repeated(900'000) << false << noLimit << true << QString();
     // One line: the read ends inside a character, which must not show as a broken one.
     QTest::newRow("one line of emoji, UTF-8")
-        << QByteArray("x\xF0\x9F\x98\x80").repeated(1'000'000) << true << noLimit << true;
+        << QByteArray("x\xF0\x9F\x98\x80").repeated(1'000'000) << true << noLimit << true << QString();
     QTest::newRow("one line, GB18030 cut in a character")
-        << (QByteArray("x") + QByteArray("\xD6\xD0").repeated(2'500'000)) << false << noLimit << true;
+        << (QByteArray("x") + QByteArray("\xD6\xD0").repeated(2'500'000)) << false << noLimit << true << QString();
     QTest::newRow("bigger than a whole read takes")
-        << QByteArray(rw::kFirstScreenAfter + 10, 'a') << true << rw::kFirstScreenAfter + 9 << false;
+        << QByteArray(rw::kFirstScreenAfter + 10, 'a') << true << rw::kFirstScreenAfter + 9 << false << QString();
+    // The first screen's encoding is the whole's, though the whole alone would be guessed another way.
+    QTest::newRow("UTF-8 first screen, GB18030 further on")
+        << QByteArray("ab \xE4\xB8\xAD\r\n").repeated(100'000) + QByteArray("ab \xD6\xD0\r\n").repeated(600'000)
+        << true << noLimit << true << QStringLiteral("ab \uFFFD\uFFFD\r\n");
+    // Plain ASCII reads the same either way and leaves the guess to the whole.
+    QTest::newRow("ASCII first screen, GB18030 further on")
+        << QByteArray("abc\r\n").repeated(100'000) + QByteArray("ab \xD6\xD0\r\n").repeated(600'000) << true
+        << noLimit << true << QStringLiteral("ab 中\r\n");
+    QTest::newRow("ASCII first screen, UTF-8 further on")
+        << QByteArray("abc\r\n").repeated(100'000) + QByteArray("ab \xE4\xB8\xAD\r\n").repeated(600'000) << true
+        << noLimit << true << QStringLiteral("ab 中\r\n");
 }
 
 // The first screen is whole lines (or one line's whole characters) of the very text the whole read gives.
@@ -497,19 +509,27 @@ void tst_TextFiles::firstScreenOfABigFile() {
     QFETCH(bool, imported);
     QFETCH(qint64, limit);
     QFETCH(bool, shown);
+    QFETCH(QString, lastLine);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.txt"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    const auto decode = imported ? rw::decodeImported : rw::decodeWorkingBytes;
+    // An import guesses the encoding once, for the first screen and the whole (as the importer does).
+    rw::ImportDecoding decoding;
+    const std::function<QString(QByteArrayView)> decode =
+        imported ? std::function<QString(QByteArrayView)>(
+                       [&decoding](QByteArrayView b) { return decoding.decodeBeginning(b); })
+                 : rw::decodeWorkingBytes;
     const std::optional<QString> first = rw::firstScreen(path, decode, limit);
     QCOMPARE(first.has_value(), shown);
     QVERIFY(!rw::firstScreen(dir.path(), decode, limit));
     if (!shown)
         return;
-    const QString whole = decode(bytes);
+    const QString whole = imported ? decoding.decodeWhole(bytes) : rw::decodeWorkingBytes(bytes);
+    if (!lastLine.isEmpty())
+        QCOMPARE(whole.right(lastLine.size()), lastLine);
     QVERIFY(!first->isEmpty());
     QVERIFY(first->size() <= rw::kFirstScreenBytes);
     QVERIFY(whole.startsWith(*first));

@@ -1,5 +1,7 @@
 #include "JsonLine.h"
 
+#include "core/text/EscapedText.h"
+
 #include <QVariantList>
 
 namespace rw::JsonLine {
@@ -214,42 +216,7 @@ private:
 } // namespace
 
 QString quote(QStringView text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        switch (u) {
-        case u'"':
-            out += QStringLiteral("\\\"");
-            continue;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            continue;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            continue;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            continue;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            continue;
-        default:
-            break;
-        }
-        const bool pairStart = QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        if (pairStart) {
-            out += text.mid(i, 2);
-            ++i;
-        } else if (u < 0x20 || QChar::isSurrogate(u) || u == 0x2028 || u == 0x2029) {
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar(u'0'));
-        } else {
-            out += QChar(u);
-        }
-    }
-    out += u'"';
-    return out;
+    return escapedText(text, JsonLineForm);
 }
 
 std::optional<QVariantMap> parseObject(QStringView line, QString *error) {

@@ -223,4 +223,16 @@ QList<TestResult> runTests(const PatternSnapshot &value, const QList<PatternTest
     return results;
 }
 
+QList<TestResult> runTests(const TestedPattern &entry, const std::function<bool()> &keepGoing) {
+    return runTests(PatternValue::of(paragraphsToCrLf(entry.pattern), entry.options), entry.tests, keepGoing);
+}
+
+TestTally tally(const QList<TestResult> &results) {
+    TestTally counts;
+    counts.total = int(results.size());
+    for (const TestResult &result : results)
+        counts.passed += result.passed() ? 1 : 0;
+    return counts;
+}
+
 } // namespace rw

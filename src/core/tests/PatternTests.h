@@ -100,4 +100,11 @@ struct TestTally {
     bool allPassed() const { return passed == total; }
 };
 
+// Runs every test of entry under its options; results in test order. keepGoing, when given, is asked
+// between and during tests; a false leaves the list short.
+QList<TestResult> runTests(const TestedPattern &entry, const std::function<bool()> &keepGoing = {});
+
+// Passed and total of results.
+TestTally tally(const QList<TestResult> &results);
+
 } // namespace rw

@@ -1,7 +1,5 @@
 #include "RuleTests.h"
 
-#include "core/text/DocumentText.h"
-
 #include <QHash>
 
 #include <algorithm>
@@ -27,18 +25,6 @@ RuleTestsPairing pairRulesWithTests(const QList<Rule> &rules, const QList<Tested
         pairing.unclaimed.append(left);
     std::sort(pairing.unclaimed.begin(), pairing.unclaimed.end());
     return pairing;
-}
-
-QList<TestResult> runTests(const TestedPattern &entry, const std::function<bool()> &keepGoing) {
-    return runTests(PatternValue::of(paragraphsToCrLf(entry.pattern), entry.options), entry.tests, keepGoing);
-}
-
-TestTally tally(const QList<TestResult> &results) {
-    TestTally counts;
-    counts.total = int(results.size());
-    for (const TestResult &result : results)
-        counts.passed += result.passed() ? 1 : 0;
-    return counts;
 }
 
 } // namespace rw

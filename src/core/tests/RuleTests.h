@@ -16,11 +16,4 @@ struct RuleTestsPairing {
 
 RuleTestsPairing pairRulesWithTests(const QList<Rule> &rules, const QList<TestedPattern> &entries);
 
-// Runs every test of entry under its options; results in test order. keepGoing, when given, is asked
-// between and during tests; a false leaves the list short.
-QList<TestResult> runTests(const TestedPattern &entry, const std::function<bool()> &keepGoing = {});
-
-// Passed and total of results.
-TestTally tally(const QList<TestResult> &results);
-
 } // namespace rw

@@ -3,6 +3,7 @@
 #include "RuleTests.h"
 #include "TestsCodec.h"
 #include "core/rules/RulesCodec.h"
+#include "core/text/EscapedText.h"
 #include "core/text/WorkingFile.h"
 
 #include <QFileInfo>
@@ -12,48 +13,12 @@ namespace rw {
 
 namespace {
 
-QString hex(char16_t unit, int width) {
-    return QString::number(unit, 16).toUpper().rightJustified(width, u'0');
+// text as one printable field of a report line.
+QString oneLine(QStringView text) {
+    return escapedText(text, ReportForm);
 }
 
 } // namespace
-
-QString oneLine(QStringView text) {
-    QString line;
-    line.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        switch (c) {
-        case u'\\':
-            line += QLatin1StringView("\\\\");
-            continue;
-        case u'\t':
-            line += QLatin1StringView("\\t");
-            continue;
-        case u'\n':
-            line += QLatin1StringView("\\n");
-            continue;
-        case u'\r':
-            line += QLatin1StringView("\\r");
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-            line += QLatin1StringView("\\x") + hex(c, 2);
-        } else if (c == 0x2028 || c == 0x2029) {
-            line += QLatin1StringView("\\u") + hex(c, 4);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            line += text.sliced(i, 2);
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            line += QLatin1StringView("\\u") + hex(c, 4);
-        } else {
-            line += QChar(c);
-        }
-    }
-    return line;
-}
 
 TestCommandExit runTestCommand(const QString &rulesPath, QTextStream &out, QTextStream &err) {
     const WorkingFileRead rulesRead = readWorkingFile(rulesPath);

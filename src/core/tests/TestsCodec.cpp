@@ -1,5 +1,6 @@
 #include "TestsCodec.h"
 
+#include "core/text/EscapedText.h"
 #include "core/text/RegularFile.h"
 #include "core/text/WorkingFile.h"
 
@@ -168,50 +169,9 @@ public:
     }
 };
 
-// JSON text of a string: every character as UTF-8 except the ones JSON must escape, control characters,
-// U+2028/U+2029, U+FEFF and unpaired surrogates, which are written as escapes so that they come back
-// unchanged. (Qt's reader drops a U+FEFF that begins a string when it comes as UTF-8, taking it for a
-// byte-order mark.)
+// JSON text of a string that reads back unchanged, U+FEFF and lone surrogates included.
 void writeString(QByteArray &out, QStringView text) {
-    out += '"';
-    const auto hex = [&out](char16_t unit) {
-        out += "\\u";
-        out += QByteArray::number(unit, 16).rightJustified(4, '0');
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        switch (c) {
-        case u'"':
-            out += "\\\"";
-            continue;
-        case u'\\':
-            out += "\\\\";
-            continue;
-        case u'\n':
-            out += "\\n";
-            continue;
-        case u'\r':
-            out += "\\r";
-            continue;
-        case u'\t':
-            out += "\\t";
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
-            hex(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            out += text.sliced(i, 2).toUtf8();
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            hex(c);
-        } else {
-            out += text.sliced(i, 1).toUtf8();
-        }
-    }
-    out += '"';
+    out += escapedText(text, JsonFileForm).toUtf8();
 }
 
 void writeValue(QByteArray &out, const QJsonValue &value);
@@ -377,6 +337,13 @@ TestsParse parseTests(QByteArrayView json) {
     }
     QJsonObject root = document.object();
     const QJsonValue version = root.take(QLatin1StringView("version"));
+    if (version.isDouble() && version.toDouble() > kVersion) {
+        result.newer = true;
+        result.error = QStringLiteral("版本 %1,由较新版本的本工具写入 (本工具只能读取版本 %2)")
+                           .arg(QString::number(version.toDouble()))
+                           .arg(kVersion);
+        return result;
+    }
     if (!version.isUndefined() && (!version.isDouble() || version.toDouble() != kVersion)) {
         result.error = QStringLiteral("version: 不支持的版本 (应为 %1)").arg(kVersion);
         return result;
@@ -446,6 +413,13 @@ TestsFileRead readTestsFile(const QString &path, DamagedTestsFile damaged) {
     bytes.bytes = QByteArray();
     if (parsed.ok()) {
         result.file = std::move(parsed.file);
+        return result;
+    }
+    if (parsed.newer) {
+        // A newer program's file is not damage: it stays as it is for that program.
+        result.newer = true;
+        result.keepOff = true;
+        result.error = QStringLiteral("%1: %2; 该文件保持原样,不会被覆盖").arg(fileName(path), parsed.error);
         return result;
     }
     if (damaged == DamagedTestsFile::PutAside) {

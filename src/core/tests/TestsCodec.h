@@ -21,6 +21,8 @@ struct TestsFile {
 struct TestsParse {
     TestsFile file;
     QString error; // what is wrong, in Chinese; empty when the text was read
+    // The file is of a later version than this program reads: not damage, a newer program's work.
+    bool newer = false;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -42,6 +44,9 @@ struct TestsFileRead {
     QString error;
     // Whether a file that was not read whole is still at its path (not put aside): do not write over it.
     bool keepOff = false;
+    // The file was written by a later version of the program: error says so, and it is left as it is
+    // (keepOff), never put aside as damaged.
+    bool newer = false;
 };
 
 // What readTestsFile does with a file it can read but not parse.
@@ -51,7 +56,7 @@ enum class DamagedTestsFile {
 };
 
 // Reads the tests file at path. A damaged file is put aside or left as damaged says; one that could not be
-// read at all (a directory, no permission, too large) is left where it is. Either way nothing written later
+// read at all (a directory, no permission, too large) or that a later version wrote is left where it is. Either way nothing written later
 // replaces it: keepOff says so when it is still at path.
 TestsFileRead readTestsFile(const QString &path, DamagedTestsFile damaged = DamagedTestsFile::PutAside);
 // Writes file to path atomically; false with a reason on failure. A file without patterns or unknown

@@ -7,7 +7,8 @@
 
 namespace rw {
 
-std::optional<QString> firstScreen(const QString &path, QString (*decode)(QByteArrayView), qint64 limit) {
+std::optional<QString> firstScreen(const QString &path, const std::function<QString(QByteArrayView)> &decode,
+                                   qint64 limit) {
     const QFileInfo info(path);
     if (!nonRegularReason(path).isEmpty() || !info.exists() || info.size() <= kFirstScreenAfter ||
         info.size() > limit)

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace rw {
@@ -16,6 +17,7 @@ inline constexpr qint64 kFirstScreenBytes = 256 * 1024;
 // bytes, decoded by decode (a character cut by the end of the bytes read goes with the line it ends).
 // Nothing for a file of at most kFirstScreenAfter bytes, one larger than limit (which the whole read
 // refuses), anything but a regular file (a FIFO would block the open), or one that can't be opened.
-std::optional<QString> firstScreen(const QString &path, QString (*decode)(QByteArrayView), qint64 limit);
+std::optional<QString> firstScreen(const QString &path, const std::function<QString(QByteArrayView)> &decode,
+                                   qint64 limit);
 
 } // namespace rw

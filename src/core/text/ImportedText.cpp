@@ -78,6 +78,10 @@ std::optional<QString> decodeStrictUtf8(QByteArrayView bytes) {
     return text;
 }
 
+bool hasByteOrderMark(QByteArrayView bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 } // namespace
 
 QString decodeImported(QByteArrayView bytes) {
@@ -96,10 +100,39 @@ QString decodeImported(QByteArrayView bytes) {
     return decodeGb18030(bytes);
 }
 
-std::optional<QString> readImportFile(const QString &path, QString *error) {
+QString ImportDecoding::decodeBeginning(QByteArrayView bytes) {
+    if (!hasByteOrderMark(bytes)) {
+        QByteArrayView text = beforeFirstZero(bytes);
+        // Up to a zero byte the beginning is as complete as the whole; else its end may cut a character.
+        if (text.size() == bytes.size())
+            text.chop(incompleteUtf8Tail(text));
+        if (hasNonAscii(text))
+            m_guess = decodeStrictUtf8(text) ? Guess::Utf8 : Guess::Gb18030;
+    }
+    return decodeImported(bytes);
+}
+
+QString ImportDecoding::decodeWhole(QByteArrayView bytes) const {
+    switch (m_guess) {
+    case Guess::None:
+        return decodeImported(bytes);
+    case Guess::Gb18030:
+        // No UTF-8 pass: the whole holds the beginning's bytes, which are not UTF-8.
+        return decodeGb18030(beforeFirstZero(bytes));
+    case Guess::Utf8:
+        break;
+    }
+    bytes = beforeFirstZero(bytes);
+    if (std::optional<QString> text = decodeStrictUtf8(bytes))
+        return std::move(*text);
+    QStringDecoder lenient(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decodeToEnd(lenient, bytes, 1);
+}
+
+std::optional<QString> readImportFile(const QString &path, QString *error, const ImportDecoding &decoding) {
     FileBytes file = readRegularFile(path);
     if (file.status == FileReadStatus::Ok)
-        return decodeImported(file.bytes);
+        return decoding.decodeWhole(file.bytes);
     if (error)
         *error = file.status == FileReadStatus::Missing ? QStringLiteral("%1 does not exist").arg(path)
                                                         : file.error;
