@@ -2,8 +2,8 @@
 // whole, matches and group expectations, run by runTests (one compile, then each sample). Medians of five
 // runs, against the goal of 50 ms for the 1,000; the tests file's read and write of the same entry beside.
 #include "BenchSupport.h"
-#include "core/tests/RuleTests.h"
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/RuleTests.h"
+#include "core/patterntests/TestsCodec.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/rules/Rule.h"
-#include "core/tests/PatternTests.h"
+#include "core/patterntests/PatternTests.h"
 
 #include <QWidget>
 

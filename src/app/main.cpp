@@ -2,7 +2,7 @@
 #include "core/convert/ConvertCommand.h"
 #include "core/paths/WorkingDirectory.h"
 #include "core/tasks/TaskPool.h"
-#include "core/tests/TestCommand.h"
+#include "core/patterntests/TestCommand.h"
 #include "platform/AppContext.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtTranslations.h"

@@ -2,7 +2,7 @@
 
 #include "core/rules/Rule.h"
 #include "core/tasks/RunState.h"
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 #include "core/textbox/TextStore.h"
 #include "textbox/BoxLoader.h"
 

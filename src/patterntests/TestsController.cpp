@@ -3,7 +3,7 @@
 #include "ExpectationEditor.h"
 #include "TestsModel.h"
 #include "core/tasks/TaskPool.h"
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 #include "core/text/RegularFile.h"
 #include "core/text/LineBreaks.h"
 #include "core/text/WorkingFile.h"

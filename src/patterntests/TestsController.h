@@ -2,7 +2,7 @@
 
 #include "core/regex/PatternValue.h"
 #include "core/tasks/RunState.h"
-#include "core/tests/PatternTests.h"
+#include "core/patterntests/PatternTests.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tests/PatternTests.h"
+#include "core/patterntests/PatternTests.h"
 
 #include <QAbstractTableModel>
 

@@ -3,7 +3,7 @@
 #include "RulesModel.h"
 #include "core/rules/RulesCodec.h"
 #include "core/tasks/TaskPool.h"
-#include "core/tests/RuleTests.h"
+#include "core/patterntests/RuleTests.h"
 #include "platform/AppContext.h"
 #include "platform/ContextMenu.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "RulesModel.h"
 
-#include "core/tests/RuleTests.h"
+#include "core/patterntests/RuleTests.h"
 
 #include <QIcon>
 #include <QPainter>

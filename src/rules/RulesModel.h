@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 
 #include "core/rules/RulesLibrary.h"
 

@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 
 using namespace rwfuzz;
 

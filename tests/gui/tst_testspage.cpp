@@ -1,7 +1,7 @@
 #include "PoolHold.h"
 #include "TestWindow.h"
 #include "app/MainWindowUi.h"
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 #include "core/text/Gb18030.h"
 #include "files/WorkingFiles.h"
 #include "pattern/PatternOwner.h"

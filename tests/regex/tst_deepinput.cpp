@@ -16,7 +16,7 @@
 #include "core/regex/PatternExplanation.h"
 #include "core/regex/PatternTranslator.h"
 #include "core/regex/SyntaxTree.h"
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 
 #include <QBuffer>
 #include <QTest>

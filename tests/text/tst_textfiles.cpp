@@ -90,6 +90,7 @@ private slots:
     void truncatedTails();
     void firstScreenOfABigFile_data();
     void firstScreenOfABigFile();
+    void aChanceUtf8BeginningIsOverruled();
 };
 
 void tst_TextFiles::lineBreaks_data() {
@@ -490,10 +491,10 @@ void tst_TextFiles::firstScreenOfABigFile_data() {
         << (QByteArray("x") + QByteArray("\xD6\xD0").repeated(2'500'000)) << false << noLimit << true << QString();
     QTest::newRow("bigger than a whole read takes")
         << QByteArray(rw::kFirstScreenAfter + 10, 'a') << true << rw::kFirstScreenAfter + 9 << false << QString();
-    // The first screen's encoding is the whole's, though the whole alone would be guessed another way.
-    QTest::newRow("UTF-8 first screen, GB18030 further on")
-        << QByteArray("ab \xE4\xB8\xAD\r\n").repeated(100'000) + QByteArray("ab \xD6\xD0\r\n").repeated(600'000)
-        << true << noLimit << true << QStringLiteral("ab \uFFFD\uFFFD\r\n");
+    // The whole is decoded in the first screen's guess, though it alone would decode in either.
+    QTest::newRow("GB18030 first screen, UTF-8 further on")
+        << QByteArray("ab \xD6\xD0\r\n").repeated(100'000) + QByteArray("ab \xC3\xA9\r\n").repeated(600'000)
+        << true << noLimit << true << QStringLiteral("ab 茅\r\n");
     // Plain ASCII reads the same either way and leaves the guess to the whole.
     QTest::newRow("ASCII first screen, GB18030 further on")
         << QByteArray("abc\r\n").repeated(100'000) + QByteArray("ab \xD6\xD0\r\n").repeated(600'000) << true
@@ -537,6 +538,19 @@ void tst_TextFiles::firstScreenOfABigFile() {
     QVERIFY(!first->back().isHighSurrogate());
     if (whole.left(first->size() + 1).contains(u'\n'))
         QVERIFY(first->endsWith(u'\n'));
+}
+
+// A beginning that is UTF-8 only by chance: the GB18030 bytes further on overrule its guess rather than
+// come out as U+FFFD, and the whole reads as it would on its own.
+void tst_TextFiles::aChanceUtf8BeginningIsOverruled() {
+    const QByteArray beginning = QByteArray("ab \xC3\xA9\r\n").repeated(100'000);
+    const QByteArray bytes = beginning + QByteArray("ab \xD6\xD0\r\n").repeated(600'000);
+    rw::ImportDecoding decoding;
+    QVERIFY(decoding.decodeBeginning(beginning).startsWith(QStringLiteral("ab é\r\n")));
+    const QString whole = decoding.decodeWhole(bytes);
+    QVERIFY(!whole.contains(QChar::ReplacementCharacter));
+    QVERIFY(whole.startsWith(QStringLiteral("ab 茅\r\n")));
+    QVERIFY(whole.endsWith(QStringLiteral("ab 中\r\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_TextFiles)

@@ -122,11 +122,9 @@ QString ImportDecoding::decodeWhole(QByteArrayView bytes) const {
     case Guess::Utf8:
         break;
     }
-    bytes = beforeFirstZero(bytes);
-    if (std::optional<QString> text = decodeStrictUtf8(bytes))
-        return std::move(*text);
-    QStringDecoder lenient(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decodeToEnd(lenient, bytes, 1);
+    // A beginning can be valid UTF-8 by chance (a few GB18030 characters whose bytes happen to form UTF-8
+    // sequences). Bytes further on that are not UTF-8 overrule it: decoded as UTF-8 they would be lost.
+    return decodeImported(bytes);
 }
 
 std::optional<QString> readImportFile(const QString &path, QString *error, const ImportDecoding &decoding) {

@@ -17,9 +17,10 @@ QString decodeImported(QByteArrayView bytes);
 // One guess of an imported file's encoding for its first screen and the whole of it, so that the text on
 // screen keeps its encoding when the rest arrives. The beginning guesses when it tells: its bytes before a
 // zero byte, less a character cut by the end of what was read, are UTF-8 or GB18030 as decodeImported
-// would take them, when any of them is not ASCII. The whole is then decoded in that guess, UTF-8 even when
-// later bytes are not (each comes out as U+FFFD). A beginning of plain ASCII, or with a byte-order mark,
-// reads the same either way and leaves the guess to the whole. One file's worker uses it, not thread-safe.
+// would take them, when any of them is not ASCII. The whole is then decoded in that guess, except where
+// its bytes prove it wrong: a beginning that is valid UTF-8 by chance is overruled by later bytes that are
+// not UTF-8, and the whole is GB18030 (every byte kept). A beginning of plain ASCII, or with a byte-order
+// mark, reads the same either way and leaves the guess to the whole. One file's worker uses it, not thread-safe.
 class ImportDecoding final {
 public:
     // The beginning of the file (see firstScreen), decoded as decodeImported does; makes the guess.

@@ -1,4 +1,4 @@
-#include "core/tests/PatternTests.h"
+#include "core/patterntests/PatternTests.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestsCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/rules/BuiltInRules.h"
 #include "core/rules/RulesCodec.h"
-#include "core/tests/RuleTests.h"
+#include "core/patterntests/RuleTests.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "core/tests/TestCommand.h"
-#include "core/tests/TestsCodec.h"
+#include "core/patterntests/TestCommand.h"
+#include "core/patterntests/TestsCodec.h"
 #include "core/text/WorkingFile.h"
 
 #include <QCoreApplication>
