@@ -222,8 +222,8 @@ void TestExplanation::groupsKeepTheirColours() {
     QVERIFY(!results->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
 }
 
-// Every reader (colours, tooltips, explanation, cost, live highlight, Match, Replace) shares the owner's
-// one parse: a keystroke parses the pattern once, an option or a command parses nothing.
+// Every reader (colours, tooltips, explanation, cost, live highlight, code page, Match, Replace) shares the
+// owner's one parse: a keystroke parses the pattern once, an option or a command parses nothing.
 void TestExplanation::eachChangeIsParsedOnce() {
     TestWindow t;
     auto *box = t.find<QPlainTextEdit>(u"编辑框_表达式"_s);
@@ -238,7 +238,8 @@ void TestExplanation::eachChangeIsParsedOnce() {
     QSignalSpy published(t.window().patternOwner(), &PatternOwner::valuePublished);
     const auto readersDone = [&] {
         t.settle();
-        return !t.window().liveController()->runState().isRunning() && tree->model()->rowCount() > 0;
+        return !t.window().liveController()->runState().isRunning() && tree->model()->rowCount() > 0 &&
+               code->toPlainText().contains(box->toPlainText());
     };
 
     const quint64 before = SyntaxTree::parseCount();
@@ -262,9 +263,9 @@ void TestExplanation::eachChangeIsParsedOnce() {
     QCOMPARE(SyntaxTree::parseCount(), typedParses);
 }
 
-// Every reader (explanation, cost, live highlight, the tests page, Match, Replace) shares the value's
-// compiled patterns: a change compiles once for its options, and once more for Replace's own, which a change
-// of the options that leaves Replace's alone does not compile again.
+// Every reader (explanation, cost, live highlight, the tests page, the code page, Match, Replace) shares the
+// value's compiled patterns: a change compiles once for its options, and once more for Replace's own, which a
+// change of the options that leaves Replace's alone does not compile again.
 void TestExplanation::eachChangeIsCompiledOnce() {
     TestWindow t;
     auto *box = t.find<QPlainTextEdit>(u"编辑框_表达式"_s);
@@ -285,6 +286,11 @@ void TestExplanation::eachChangeIsCompiledOnce() {
         t.settle();
         return !t.window().testsController()->isRunning();
     }));
+    // The code page follows the pattern too.
+    QTest::mouseClick(t.find<QPushButton>(u"按钮_生成代码"_s), Qt::LeftButton);
+    QDialog *codePage = t.window().codeController()->dialog();
+    QVERIFY(codePage && codePage->isVisible());
+    auto *code = codePage->findChild<QPlainTextEdit *>(u"编辑框_代码"_s);
     QSignalSpy published(t.window().patternOwner(), &PatternOwner::valuePublished);
     // Once the value is out, every reader's work for it ends with the pool quiet.
     const auto readersDone = [&](qsizetype publishedValues) {
