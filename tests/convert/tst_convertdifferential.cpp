@@ -69,18 +69,6 @@ Outcome ours(const DifferentialCase &c) {
     return out;
 }
 
-bool hasLoneSurrogate(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 Outcome fromAnswer(const QString &line) {
     Outcome out;
     QString why;
@@ -401,7 +389,7 @@ void tst_ConvertDifferential::againstTheTargetsEngine() {
         QVERIFY2(it->second.isValid(), qPrintable(c.pattern));
         converted[i] = &it->second;
         // A UTF-8 engine has no text with a lone surrogate to run on.
-        if (utf8Only && (hasLoneSurrogate(c.subject) || (c.replacement && hasLoneSurrogate(*c.replacement)))) {
+        if (utf8Only && (!c.subject.isValidUtf16() || (c.replacement && !c.replacement->isValidUtf16()))) {
             ++skipped;
             continue;
         }

@@ -25,21 +25,9 @@ using namespace rwfuzz;
 
 namespace {
 
-// Room for deep nesting and long alternations; each input is parsed once but compiled eleven times.
+// Room for deep nesting and long alternations; each input is parsed once and compiled a few times.
 constexpr qsizetype MaxPattern = 1024;
 constexpr qsizetype MaxReplacement = 64;
-
-bool hasLoneSurrogate(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
 
 // PCRE2's own limits (pcre2limits): a pattern our engine takes may still pass one of them once converted.
 bool isDocumentedLimit(int code) {
@@ -116,7 +104,7 @@ void checkConversion(const rw::ConvertedPattern &c, const rw::SyntaxTree &tree, 
     // A UTF-8 target has no lone surrogate to read: one left in its pattern would be written as U+FFFD.
     if (c.target == rw::ConvertTarget::Go || c.target == rw::ConvertTarget::Php ||
         c.target == rw::ConvertTarget::Pcre2)
-        RW_FUZZ_CHECK(!hasLoneSurrogate(c.pattern));
+        RW_FUZZ_CHECK(c.pattern.isValidUtf16());
     if (c.target == rw::ConvertTarget::Pcre2)
         checkCompilesAsC(c);
 }
@@ -193,9 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RW_FUZZ_CHECK(explanation.items.size() == 1);
     checkItems(explanation.items, 0, pattern.size());
 
+    // One compile for every target, as the pattern value gives the code page.
+    rw::RegexOptions whole = options;
+    whole.perLine = false;
+    const rw::Pattern compiled = rw::Pattern::compile(tree, pattern, whole);
     for (const rw::TargetDialect &info : rw::convertTargets()) {
         const rw::ConvertedPattern converted =
-            rw::PatternConverter::convert(tree, pattern, options, info.target, replacement);
+            rw::PatternConverter::convert(tree, pattern, compiled, info.target, replacement);
         RW_FUZZ_CHECK(converted.target == info.target);
         checkConversion(converted, tree, pattern, valid, replacement.has_value());
     }
