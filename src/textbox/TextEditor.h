@@ -178,6 +178,8 @@ protected:
 private:
     using Row = TextRow;
     using EditKind = TextDocument::EditKind;
+    // The space between the viewport's edges and the text, in pixels.
+    static constexpr qreal kMargin = 4;
 
     void keepTopInPiece();
     qreal layoutWidth() const;
