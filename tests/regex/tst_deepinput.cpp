@@ -31,7 +31,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(RW_ADDRESS_SANITIZER)
+// AddressSanitizer's red zones make every frame many times larger (the cost analysis's walk at the deepest
+// nesting took over 4 MiB): the sanitized build runs the same cases on a stack to match.
+constexpr uint kWindowsThreadStack = 16 * 1024 * 1024;
+#else
 constexpr uint kWindowsThreadStack = 1024 * 1024;
+#endif
 
 // Runs work on a thread with a Windows thread's stack and waits for it.
 void onSmallStack(const std::function<void()> &work) {

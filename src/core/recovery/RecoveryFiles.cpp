@@ -87,7 +87,9 @@ FileRead readRecoveryFile(const QString &path, RecoveredBox box) {
         return out;
     }
     const qint64 dataStart = end + 2;
-    if (file.size() != dataStart + units * 2) {
+    // Compared by division: a length near the top of its type must not wrap into a match.
+    const qint64 dataBytes = file.size() - dataStart;
+    if (dataBytes < 0 || dataBytes % 2 != 0 || dataBytes / 2 != units) {
         out.damage = QStringLiteral("文件不完整");
         return out;
     }
