@@ -1,6 +1,7 @@
 // One parse of a pattern read by everything that reads a tree: the translation to PCRE2, the conversion to
 // every target (the C target's pattern compiled by the 8-bit PCRE2 as its snippet does), the explanation
-// and the backtracking analysis, each consistent with the parse. Input: one byte of options, the pattern,
+// and the backtracking analysis, each consistent with the parse; the engine's trace of the pattern over a
+// small subject ends as the real search does. Input: one byte of options, the pattern,
 // a zero byte, the replacement. Bits of the options byte: 1 ignore case, 2 multiline, 4 global, 8 the
 // pattern as raw UTF-16, 16 line by line, 32 convert with the replacement.
 
@@ -12,6 +13,7 @@
 #include "core/regex/PatternExplanation.h"
 #include "core/regex/PatternTranslator.h"
 #include "core/regex/SyntaxTree.h"
+#include "core/trace/EngineTrace.h"
 
 #include <QByteArray>
 
@@ -143,6 +145,29 @@ void checkCost(const rw::BacktrackCost &cost, const rw::SyntaxTree &tree) {
     }
 }
 
+// The trace: every step within the pattern and the subject, captures well formed, failures worded, and a
+// trace that ran to its end ends as the real search does.
+void checkTrace(const QString &pattern, const rw::RegexOptions &options, bool valid) {
+    const QString subject = QStringLiteral("aAb1 _\r\nx\u00e9\u00c9-\n\rzz9");
+    const auto value = rw::PatternValue::of(pattern, options);
+    const auto trace = rw::EngineTrace::record(*value, subject, {}, 20'000);
+    RW_FUZZ_CHECK(trace->isValid() == value->compiled().isValid());
+    RW_FUZZ_CHECK(!trace->isValid() || valid);
+    for (std::uint64_t s = 0; s < trace->size(); s += 1 + trace->size() / 64) {
+        const rw::TraceToken t = trace->token(s);
+        RW_FUZZ_CHECK(0 <= t.from && t.from <= t.to && t.to <= pattern.size());
+        RW_FUZZ_CHECK(0 <= trace->at(s) && trace->at(s) <= subject.size());
+        const std::vector<qsizetype> captures = trace->captures(s);
+        for (std::size_t g = 0; g < captures.size(); g += 2)
+            RW_FUZZ_CHECK(captures[g] == -1 ? captures[g + 1] == -1
+                                            : 0 <= captures[g] && captures[g] <= subject.size() &&
+                                                  0 <= captures[g + 1] && captures[g + 1] <= subject.size());
+        if (trace->kind(s) == rw::TraceStepKind::Failure)
+            RW_FUZZ_CHECK(!trace->failureText(s).isEmpty());
+    }
+    RW_FUZZ_CHECK(trace->agreesWithMatch());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -193,5 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     checkCost(rw::BacktrackCost::analyse(tree, options), tree);
+    checkTrace(pattern, options, valid);
     return 0;
 }

@@ -245,8 +245,10 @@ void TestEngineTrace::failureSaysWhereAndWhy() {
              u"从第 5 个字符开始的尝试在第 9 个字符处失败：`-` 需要 '-'，实际是 'x'"_s);
     const auto digits = traceOf(u"\\d\\d"_s, u"1x"_s, u""_s, TraceRange{0, 0, true});
     QCOMPARE(digits->failureText(digits->size() - 1), u"从第 1 个字符开始的尝试在第 2 个字符处失败：`\\d` 需要数字，实际是 'x'"_s);
-    const auto end = traceOf(u"ab$"_s, u"ab\r\nab"_s, u"l"_s, TraceRange{0, 0, true});
-    QCOMPARE(end->failureText(end->size() - 1), QString());
+    // With 逐行匹配 a line ends where its break begins.
+    const auto lineEnd = traceOf(u"abc"_s, u"ab\r\nabc"_s, u"l"_s, TraceRange{0, 0, true});
+    QCOMPARE(lineEnd->failureText(lineEnd->size() - 1), u"从第 1 个字符开始的尝试在第 3 个字符处失败：`c` 需要 'c'，实际是 行尾"_s);
+    QCOMPARE(lineEnd->failureText(0), QString()); // not a failure
     const auto atEnd = traceOf(u"abc"_s, u"ab"_s, u""_s, TraceRange{0, 0, true});
     QCOMPARE(atEnd->failureText(atEnd->size() - 1), u"从第 1 个字符开始的尝试在第 3 个字符处失败：`c` 需要 'c'，实际是 文本结尾"_s);
 }

@@ -100,8 +100,8 @@ std::uint64_t EngineTrace::countSteps(const PatternValue &value, QStringView sub
 }
 
 std::uint64_t EngineTrace::attemptFirstStep(std::uint64_t step) const {
-    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(step));
-    return after == m_starts.begin() ? 0 : *(after - 1);
+    const std::size_t after = m_starts.upperBound(std::uint32_t(step));
+    return after == 0 ? 0 : m_starts[after - 1];
 }
 
 qsizetype EngineTrace::attemptStart(std::uint64_t step) const {
@@ -109,8 +109,8 @@ qsizetype EngineTrace::attemptStart(std::uint64_t step) const {
 }
 
 std::uint64_t EngineTrace::attemptLastStep(std::uint64_t step) const {
-    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(step));
-    const std::uint64_t last = after == m_starts.end() ? size() - 1 : std::uint64_t(*after) - 1;
+    const std::size_t after = m_starts.upperBound(std::uint32_t(step));
+    const std::uint64_t last = after == m_starts.size() ? size() - 1 : std::uint64_t(m_starts[after]) - 1;
     if (last >= size())
         return size();
     const TraceStepKind k = kind(last);
@@ -142,13 +142,13 @@ std::vector<qsizetype> EngineTrace::captures(std::uint64_t step) const {
 }
 
 std::uint64_t EngineTrace::nextOfKind(std::uint64_t from, TraceStepKind wanted, bool backwards) const {
-    const auto indexed = [&](const std::vector<std::uint32_t> &steps) -> std::uint64_t {
+    const auto indexed = [&](const ChunkedVector<std::uint32_t> &steps) -> std::uint64_t {
         if (backwards) {
-            const auto before = std::lower_bound(steps.begin(), steps.end(), std::uint32_t(std::min(from, size())));
-            return before == steps.begin() ? size() : *(before - 1);
+            const std::size_t before = steps.lowerBound(std::uint32_t(std::min(from, size())));
+            return before == 0 ? size() : steps[before - 1];
         }
-        const auto after = std::upper_bound(steps.begin(), steps.end(), std::uint32_t(from));
-        return after == steps.end() ? size() : *after;
+        const std::size_t after = steps.upperBound(std::uint32_t(from));
+        return after == steps.size() ? size() : steps[after];
     };
     if (wanted == TraceStepKind::NewStart)
         return indexed(m_starts);
@@ -186,8 +186,8 @@ int EngineTrace::hottestToken() const {
 }
 
 std::size_t EngineTrace::bytesUsed() const {
-    std::size_t bytes = m_steps.capacity() * sizeof(Step) + m_changes.capacity() * sizeof(CaptureChange) +
-                        (m_starts.capacity() + m_backtrackSteps.capacity()) * sizeof(std::uint32_t) +
+    std::size_t bytes = m_steps.bytesUsed() + m_changes.bytesUsed() + m_starts.bytesUsed() +
+                        m_backtrackSteps.bytesUsed() +
                         m_tokens.capacity() * (sizeof(TraceToken) + 2 * sizeof(std::uint64_t));
     for (const Checkpoint &c : m_checkpoints)
         bytes += sizeof(Checkpoint) + c.captures.capacity() * sizeof(std::uint32_t);

@@ -4,6 +4,7 @@
 #include "core/regex/Pattern.h"
 #include "core/regex/PatternError.h"
 #include "core/regex/PatternValue.h"
+#include "core/trace/ChunkedVector.h"
 
 #include <QString>
 #include <QStringView>
@@ -163,12 +164,12 @@ private:
     PatternError m_error;
     int m_groups = 0;
 
-    std::vector<Step> m_steps;
-    std::vector<CaptureChange> m_changes;
+    ChunkedVector<Step> m_steps;
+    ChunkedVector<CaptureChange> m_changes;
     std::vector<Checkpoint> m_checkpoints;
     // The steps that begin an attempt, and the backtracks, in order: jumps to them need no scan.
-    std::vector<std::uint32_t> m_starts;
-    std::vector<std::uint32_t> m_backtrackSteps;
+    ChunkedVector<std::uint32_t> m_starts;
+    ChunkedVector<std::uint32_t> m_backtrackSteps;
     std::vector<TraceToken> m_tokens;
     std::vector<std::uint64_t> m_tokenSteps;
     std::vector<std::uint64_t> m_tokenBacktracks;

@@ -27,6 +27,7 @@ TraceRun::TraceRun(const TraceProgram &program, EngineTrace *into, std::uint64_t
     pcre2_set_depth_limit(m_context, EngineLimits::depthLimit);
     pcre2_set_heap_limit(m_context, EngineLimits::heapLimitKiB);
     m_global = program.value().options.global;
+    m_patternLength = std::size_t(program.translated().pattern.size());
     if (m_into) {
         m_itemToken.assign(std::size_t(program.translated().pattern.size()) + 1, -1);
         m_captures.assign(2 * std::size_t(program.translated().captureCount), kUnset);
@@ -59,7 +60,7 @@ int TraceRun::step(const pcre2_callout_block &block) {
     if (starts && m_inAttempt && !endAttempt())
         return PCRE2_ERROR_CALLOUT;
     TraceStepKind kind = TraceStepKind::Try;
-    if (block.pattern_position >= std::size_t(m_program.translated().pattern.size()))
+    if (block.pattern_position >= m_patternLength)
         kind = TraceStepKind::Success;
     else if (starts)
         kind = TraceStepKind::NewStart;
@@ -146,19 +147,28 @@ void TraceRun::recordCaptures(const pcre2_callout_block *block) {
     const std::size_t groups = m_captures.size() / 2;
     if (groups == 0)
         return;
-    const std::size_t *pairs = patternGroups(block->offset_vector, block->capture_top,
-                                             m_program.translated().groupCopies, groups, m_scratch);
+    const auto &copies = m_program.translated().groupCopies;
+    // Pairs at and past capture_top are stale in a callout's vector: they count as unset.
+    const std::size_t *pairs = block->offset_vector;
+    std::size_t valid = block->capture_top;
+    if (!copies.empty()) {
+        pairs = patternGroups(block->offset_vector, block->capture_top, copies, groups, m_scratch);
+        valid = groups + 1;
+    }
     EngineTrace &t = *m_into;
-    for (std::size_t g = 1; g <= groups; ++g) {
-        const bool set = pairs[2 * g] != ~std::size_t(0);
-        const std::uint32_t start = set ? std::uint32_t(m_base + pairs[2 * g]) : kUnset;
-        const std::uint32_t end = set ? std::uint32_t(m_base + pairs[2 * g + 1]) : kUnset;
-        std::uint32_t &mineStart = m_captures[2 * (g - 1)];
-        std::uint32_t &mineEnd = m_captures[2 * (g - 1) + 1];
-        if (mineStart == start && mineEnd == end)
+    const std::size_t last = std::min(valid, groups + 1);
+    std::uint32_t *mine = m_captures.data();
+    for (std::size_t g = 1; g <= groups; ++g, mine += 2) {
+        std::uint32_t start = kUnset;
+        std::uint32_t end = kUnset;
+        if (g < last && pairs[2 * g] != PCRE2_UNSET) {
+            start = std::uint32_t(m_base + pairs[2 * g]);
+            end = std::uint32_t(m_base + pairs[2 * g + 1]);
+        }
+        if (mine[0] == start && mine[1] == end)
             continue;
-        mineStart = start;
-        mineEnd = end;
+        mine[0] = start;
+        mine[1] = end;
         t.m_changes.push_back({std::uint32_t(g - 1), start, end});
     }
 }

@@ -70,6 +70,7 @@ private:
     bool m_canceled = false;
     MatchStatus m_status = MatchStatus::Ok;
     bool m_global = true;
+    std::size_t m_patternLength = 0;
     bool m_foundOne = false;
 
     // The piece being searched: its offset in the subject.
