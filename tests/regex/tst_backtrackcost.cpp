@@ -116,12 +116,12 @@ void TestBacktrackCost::measureStopsWhenAskedTo() {
     const RegexOptions options;
     const QString pattern = QStringLiteral("(a+)+$");
     const BacktrackCost cost = BacktrackCost::analyse(pattern, options);
-    const SyntaxTree tree = SyntaxTree::parse(pattern);
-    const std::vector<BacktrackCost::Sample> full = cost.measure(tree, pattern, options);
+    const auto value = PatternValue::of(pattern, options);
+    const std::vector<BacktrackCost::Sample> full = cost.measure(*value);
     QVERIFY(full.back().steps >= BacktrackCost::kSampleLimit / 20);
     int asked = 0;
     const std::vector<BacktrackCost::Sample> stopped =
-        cost.measure(tree, pattern, options, [&asked] { return ++asked < 2; });
+        cost.measure(*value, [&asked] { return ++asked < 2; });
     QVERIFY(asked >= 2);
     for (const BacktrackCost::Sample &s : stopped)
         QVERIFY2(s.steps < BacktrackCost::kSampleLimit / 20, qPrintable(QString::number(s.steps)));

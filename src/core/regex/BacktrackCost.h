@@ -40,8 +40,8 @@ struct BacktrackCost {
     static BacktrackCost analyse(const SyntaxTree &tree, const RegexOptions &options);
     static BacktrackCost analyse(QStringView pattern, const RegexOptions &options);
 
-    // The engine's own count of steps (PCRE2 auto-callouts, interpreter, start-up optimisations off)
-    // for a whole search of text; stops counting at limit and returns it.
+    // The engine's own count of steps for a whole search of text, as the engine's trace counts them (see
+    // EngineTrace); stops counting at limit and returns it.
     static std::uint64_t engineSteps(QStringView pattern, const RegexOptions &options, QStringView text,
                                      std::uint64_t limit = 20'000'000);
 
@@ -55,8 +55,7 @@ struct BacktrackCost {
     std::vector<Sample> measure(QStringView pattern, const RegexOptions &options) const;
     // keepGoing, when given, is asked every few ten thousand steps; once it says no, the samples are
     // not worth reading (the caller has moved on).
-    std::vector<Sample> measure(const SyntaxTree &tree, QStringView pattern, const RegexOptions &options,
-                                const std::function<bool()> &keepGoing = {}) const;
+    std::vector<Sample> measure(const PatternValue &value, const std::function<bool()> &keepGoing = {}) const;
 
     // The verdict as shown to the user: "回溯复杂度: 线性" and so on.
     QString verdictText() const;

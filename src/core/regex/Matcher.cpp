@@ -1,5 +1,6 @@
 #include "Matcher.h"
 
+#include "EngineGroups.h"
 #include "EngineLimits.h"
 #include "Substitution.h"
 #include "core/text/TextLines.h"
@@ -28,17 +29,8 @@ constexpr std::size_t leastStretchUnits = 256;
 constexpr std::size_t mostStretchUnits = 4 * 1024 * 1024;
 constexpr auto stretchTime = std::chrono::milliseconds(2);
 
-// Fails an iteration of a repeat that has not moved since its hidden group marked where it began (see
-// PatternTranslator::Result::emptyIterationGroups); a positive return makes PCRE2 backtrack.
-int rejectEmptyIteration(pcre2_callout_block *block, void *data) {
-    const auto &groups = *static_cast<const std::vector<int> *>(data);
-    const std::uint32_t k = block->callout_number;
-    if (k == 0 || k > groups.size())
-        return 0;
-    const std::uint32_t group = std::uint32_t(groups[k - 1]);
-    if (group >= block->capture_top)
-        return 0;
-    return block->offset_vector[2 * group] == block->current_position ? 1 : 0;
+int failEmptyIteration(pcre2_callout_block *block, void *data) {
+    return rejectEmptyIteration(block, *static_cast<const std::vector<int> *>(data));
 }
 
 } // namespace
@@ -83,24 +75,8 @@ struct Matcher::Private {
 
     // The offsets of the match just found, one pair per group of the pattern.
     const std::size_t *offsets() {
-        const std::size_t *ovector = pcre2_get_ovector_pointer(data);
-        const auto &copies = pattern.groupCopies();
-        if (copies.empty())
-            return ovector;
-        constexpr std::size_t unset = ~std::size_t(0);
-        remapped.assign(2 * (copies.size() + 1), unset);
-        remapped[0] = ovector[0];
-        remapped[1] = ovector[1];
-        for (std::size_t g = 0; g < copies.size(); ++g) {
-            for (auto c = copies[g].rbegin(); c != copies[g].rend(); ++c) {
-                if (ovector[2 * std::size_t(*c)] != unset) {
-                    remapped[2 * (g + 1)] = ovector[2 * std::size_t(*c)];
-                    remapped[2 * (g + 1) + 1] = ovector[2 * std::size_t(*c) + 1];
-                    break;
-                }
-            }
-        }
-        return remapped.data();
+        return patternGroups(pcre2_get_ovector_pointer(data), ~std::size_t(0), pattern.groupCopies(),
+                             std::size_t(pattern.captureCount()), remapped);
     }
 };
 
@@ -113,7 +89,7 @@ Matcher::Matcher(const Pattern &pattern) : d(std::make_unique<Private>(pattern))
     pcre2_set_depth_limit(d->context, EngineLimits::depthLimit);
     pcre2_set_heap_limit(d->context, EngineLimits::heapLimitKiB);
     if (!d->pattern.emptyIterationGroups().empty()) {
-        pcre2_set_callout(d->context, rejectEmptyIteration,
+        pcre2_set_callout(d->context, failEmptyIteration,
                           const_cast<std::vector<int> *>(&d->pattern.emptyIterationGroups()));
     }
     std::size_t jitSize = 0;

@@ -58,6 +58,7 @@ public:
         }
         result.emptyIterationGroups = std::move(m_emptyIterationGroups);
         result.sourceOffsets = std::move(m_sourceOffsets);
+        result.lookaroundEnds = std::move(m_lookaroundEnds);
         result.sourceLength = m_in.size();
         return result;
     }
@@ -75,8 +76,16 @@ private:
     }
     void dot(const SyntaxNode &) override { m_out += anyButNewline(); }
     // Multiline: after every "\n" and every "\r" on its own, which no PCRE2 newline setting gives.
-    void lineStart(const SyntaxNode &) override { m_out += m_multiline ? multilineStart() : QStringLiteral("\\A"); }
-    void lineEnd(const SyntaxNode &) override { m_out += m_multiline ? multilineEnd() : QStringLiteral("\\z"); }
+    void lineStart(const SyntaxNode &) override {
+        m_out += m_multiline ? multilineStart() : QStringLiteral("\\A");
+        if (m_multiline)
+            m_lookaroundEnds.push_back(m_out.size());
+    }
+    void lineEnd(const SyntaxNode &) override {
+        m_out += m_multiline ? multilineEnd() : QStringLiteral("\\z");
+        if (m_multiline)
+            m_lookaroundEnds.push_back(m_out.size());
+    }
     void wordBoundary(const SyntaxNode &n) override {
         m_out += n.kind == Kind::WordBoundary ? QStringLiteral("\\b") : QStringLiteral("\\B");
     }
@@ -99,6 +108,8 @@ private:
         write(n.children.front());
         m_out += u')';
         mark(n.end - 1);
+        if (n.groupKind == SyntaxNode::GroupKind::LookAhead || n.groupKind == SyntaxNode::GroupKind::NegativeLookAhead)
+            m_lookaroundEnds.push_back(m_out.size());
     }
 
     void quantifier(const SyntaxNode &n) override {
@@ -128,7 +139,7 @@ private:
     // repeat.
     bool rejectsEmptyIterations(const SyntaxNode &n, const SyntaxNode &repeated) const {
         constexpr int kLargestBound = 65535; // beyond it PCRE2 rejects the quantifier's text as written
-        constexpr std::size_t kCallouts = 255;
+        constexpr std::size_t kCallouts = 254; // 255 is the number of PCRE2's automatic callouts
         constexpr int kDeepestCopy = 4; // each level with a minimum doubles what is inside it
         if (repeated.kind != Kind::Group || (repeated.groupKind != SyntaxNode::GroupKind::Capturing &&
                                              repeated.groupKind != SyntaxNode::GroupKind::NonCapturing))
@@ -251,6 +262,7 @@ private:
     bool m_ignoreCase;
     bool m_multiline;
     std::vector<qsizetype> m_sourceOffsets;
+    std::vector<qsizetype> m_lookaroundEnds;
     int m_pcreGroups = 0;                       // PCRE2 groups opened so far, copies and hidden ones included
     std::vector<std::vector<int>> m_copies;     // per group of the pattern: its PCRE2 groups so far
     std::vector<int> m_emptyIterationGroups;    // per callout number - 1: the hidden group it checks

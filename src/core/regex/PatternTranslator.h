@@ -37,6 +37,10 @@ public:
 
         // For each unit of pattern, the source offset of the piece that produced it.
         std::vector<qsizetype> sourceOffsets;
+        // The offsets of pattern just after the ")" of each look-around, the pattern's own and those that
+        // stand for "^" and "$" in multi-line mode, in ascending order. The engine comes back from a
+        // look-around as it comes back from a failure, so a trace needs these to tell the two apart.
+        std::vector<qsizetype> lookaroundEnds;
         qsizetype sourceLength = 0;
     };
 

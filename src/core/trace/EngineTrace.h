@@ -16,6 +16,8 @@
 
 namespace rw {
 
+class TraceRun;
+
 // What the engine did at one step of a trace.
 enum class TraceStepKind : std::uint8_t {
     Try,       // 尝试: tries a token of the pattern at a subject position
@@ -133,10 +135,8 @@ public:
     // Bytes held by the steps, the captures and the indexes.
     std::size_t bytesUsed() const;
 
-    struct Recorder;
-
 private:
-    friend struct Recorder;
+    friend class TraceRun;
     static constexpr std::uint32_t kKindMask = 0x7;
     static constexpr std::uint32_t kChangedBit = 0x8; // the captures differ from the step before
     static constexpr int kTokenShift = 4;

@@ -101,7 +101,7 @@ void CostController::explained(const PatternSnapshot &value) {
         if (cost.growth != BacktrackCost::Growth::Exponential && cost.growth != BacktrackCost::Growth::Polynomial)
             return;
         const std::vector<BacktrackCost::Sample> samples =
-            cost.measure(value->tree, value->text, value->options, [&run] { return run.isCurrent(); });
+            cost.measure(*value, [&run] { return run.isCurrent(); });
         if (!run.isCurrent())
             return;
         const RewriteHint hint = RewriteHint::find(*value, cost);
