@@ -233,6 +233,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         event->accept();
         // The working files hold everything now (or the user chose to close without them).
         m_recovery->discard();
+        // Its recording stops with it.
+        if (QWidget *debugger = m_debugger->window())
+            debugger->close();
     } else {
         event->ignore();
     }

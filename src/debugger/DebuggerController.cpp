@@ -125,7 +125,6 @@ DebuggerController::DebuggerController(const DebuggerWidgets &widgets, QObject *
 
 DebuggerController::~DebuggerController() {
     stopAll();
-    delete m_marks;
 }
 
 QWidget *DebuggerController::window() const {
@@ -133,9 +132,9 @@ QWidget *DebuggerController::window() const {
 }
 
 void DebuggerController::build() {
-    m_view = new DebuggerView(DebuggerView::build(m_w.window));
+    m_view = std::make_unique<DebuggerView>(DebuggerView::build(m_w.window));
     DebuggerView &v = *m_view;
-    m_marks = new SubjectMarks(v.subject);
+    m_marks = std::make_unique<SubjectMarks>(v.subject);
     v.window->installEventFilter(this);
     v.pattern->viewport()->installEventFilter(this);
     v.subject->viewport()->installEventFilter(this);
@@ -194,12 +193,20 @@ void DebuggerController::show() {
     m_view->window->activateWindow();
 }
 
-void DebuggerController::open() {
+void DebuggerController::takePattern() {
     if (!m_view)
         build();
-    m_subjectKind = Subject::SourceBox;
-    m_value = m_w.pattern->current();
+    const PatternSnapshot value = m_w.pattern->current();
+    // The pattern debugged before is the one to compare with, when there is no rewrite.
+    if (m_value && !m_value->sameAs(*value))
+        m_previous = m_value;
+    m_value = value;
     m_cap = std::uint64_t(m_view->cap->value());
+}
+
+void DebuggerController::open() {
+    takePattern();
+    m_subjectKind = Subject::SourceBox;
     // The search starts where the caret stands; a caret left at the end of the text (after typing or a
     // paste) says nothing of where to look, so the whole text is searched then.
     const qsizetype caret = m_w.source->cursorPosition();
@@ -212,12 +219,9 @@ void DebuggerController::open() {
 }
 
 void DebuggerController::openMatch(const QString &subject, qsizetype start) {
-    if (!m_view)
-        build();
+    takePattern();
     m_sourcePause.stop();
     m_subjectKind = Subject::Given;
-    m_value = m_w.pattern->current();
-    m_cap = std::uint64_t(m_view->cap->value());
     m_subject = subject;
     m_range = TraceRange{start, start, true};
     m_subjectStore = true;
@@ -226,12 +230,9 @@ void DebuggerController::openMatch(const QString &subject, qsizetype start) {
 }
 
 void DebuggerController::openText(const QString &subject) {
-    if (!m_view)
-        build();
+    takePattern();
     m_sourcePause.stop();
     m_subjectKind = Subject::Given;
-    m_value = m_w.pattern->current();
-    m_cap = std::uint64_t(m_view->cap->value());
     m_subject = subject;
     m_range = TraceRange{};
     m_subjectStore = true;
@@ -401,9 +402,8 @@ void DebuggerController::showStep() {
         return;
     if (!m_trace->isValid()) {
         const PatternError &error = m_trace->error();
-        v.error->setText(QStringLiteral("正则创建失败: %1（第 %2 个字符处）")
-                             .arg(error.text())
-                             .arg(m_patternOffsets.toBox(error.offset) + 1));
+        // The same words as the status line of 匹配.
+        v.error->setText(QStringLiteral("正则创建失败: ") + error.text());
         v.error->show();
         v.steps->setText(QStringLiteral("没有可以单步的步骤"));
         v.failure->clear();

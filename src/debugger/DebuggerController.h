@@ -68,6 +68,8 @@ private:
     enum class Subject { SourceBox, Given };
 
     void build();
+    // The pattern as it is now becomes the one debugged; the one before it is kept for the comparison.
+    void takePattern();
     void show();
     // Records the pattern over the subject again; keepStep keeps the step number the user is at.
     void record(bool keepStep);
@@ -96,8 +98,8 @@ private:
     int tokenAt(qsizetype patternOffset) const;
 
     DebuggerWidgets m_w;
-    DebuggerView *m_view = nullptr;
-    SubjectMarks *m_marks = nullptr;
+    std::unique_ptr<DebuggerView> m_view;
+    std::unique_ptr<SubjectMarks> m_marks;
     RunState m_runs;
     RunState m_compareRuns;
     QTimer m_sourcePause;
