@@ -155,7 +155,7 @@ void DebuggerController::build() {
 bool DebuggerController::eventFilter(QObject *watched, QEvent *event) {
     if (!m_view)
         return QObject::eventFilter(watched, event);
-    if (watched == m_view->window && (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
+    if (watched == m_view->window && event->type() == QEvent::Close) {
         stopAll();
         return false;
     }
@@ -214,8 +214,8 @@ void DebuggerController::open() {
         caret >= m_w.source->size() ? 0 : SourcePositions(m_w.source->store()).toEngine(caret);
     m_range = TraceRange{from, -1, false};
     m_step = 0;
-    recordFromSource(false);
     show();
+    recordFromSource(false);
 }
 
 void DebuggerController::openMatch(const QString &subject, qsizetype start) {
@@ -225,8 +225,8 @@ void DebuggerController::openMatch(const QString &subject, qsizetype start) {
     m_subject = subject;
     m_range = TraceRange{start, start, true};
     m_subjectStore = true;
-    record(false);
     show();
+    record(false);
 }
 
 void DebuggerController::openText(const QString &subject) {
@@ -236,8 +236,8 @@ void DebuggerController::openText(const QString &subject) {
     m_subject = subject;
     m_range = TraceRange{};
     m_subjectStore = true;
-    record(false);
     show();
+    record(false);
 }
 
 void DebuggerController::recordFromSource(bool keepStep) {
@@ -246,7 +246,7 @@ void DebuggerController::recordFromSource(bool keepStep) {
     m_subjectStore = false;
     const quint64 request = ++m_sourceRequest;
     BoxText::of(m_w.source)->take(this, [this, keepStep, request](const QString &text) {
-        if (request != m_sourceRequest || m_subjectKind != Subject::SourceBox)
+        if (request != m_sourceRequest || m_subjectKind != Subject::SourceBox || !window()->isVisible())
             return;
         m_subject = text;
         record(keepStep);
