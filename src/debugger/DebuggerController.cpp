@@ -202,6 +202,17 @@ void DebuggerController::takePattern() {
         m_previous = m_value;
     m_value = value;
     m_cap = std::uint64_t(m_view->cap->value());
+    // What was shown was for another subject or pattern: nothing stands until the new trace is in.
+    if (m_trace)
+        freeInBackground(std::exchange(m_trace, nullptr));
+    m_traceComplete = false;
+    m_marks->set({});
+    m_view->pattern->setExtraSelections({});
+    m_view->captures->setRowCount(0);
+    m_view->failure->clear();
+    m_view->compare->clear();
+    m_view->hottest->clear();
+    setStepping(false);
 }
 
 void DebuggerController::open() {

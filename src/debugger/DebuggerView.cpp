@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -30,7 +31,12 @@ template <typename T> T *named(T *widget, const char *name) {
 QPushButton *stepButton(QWidget *parent, const char *name, const QString &caption, const QKeySequence &key,
                         const QString &what) {
     auto *button = named(new QPushButton(caption, parent), name);
-    button->setShortcut(key);
+    // A shortcut of the window rather than the button's own, which clicks a moment later and only once
+    // while the key is held: a held F10 steps on at the key's repeat rate.
+    auto *shortcut = new QShortcut(key, parent);
+    shortcut->setObjectName(QString::fromUtf8(name) + QStringLiteral("_快捷键"));
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     button->setToolTip(QStringLiteral("%1 (%2)").arg(what, key.toString(QKeySequence::NativeText)));
     button->setAutoDefault(false);
     return button;
