@@ -624,9 +624,9 @@ void DebuggerController::compare() {
         const auto count = [limit](std::uint64_t n) {
             return n >= limit ? QStringLiteral("≥ ") + number(limit) : number(n);
         };
-        QString text = QStringLiteral("步数对比: 当前 %1  %2 步").arg(value->text, count(mine));
+        QString text = QStringLiteral("步数对比: 当前 %1  %2 步").arg(shown(value->text), count(mine));
         if (theirs)
-            text += QStringLiteral("  |  %1 %2  %3 步").arg(otherName, other->text, count(*theirs));
+            text += QStringLiteral("  |  %1 %2  %3 步").arg(otherName, shown(other->text), count(*theirs));
         else
             text += QStringLiteral("  |  没有改写建议，也没有上一版可比");
         run.deliver([this, run, text] {
