@@ -1,8 +1,10 @@
 #include "TestWindow.h"
 #include "app/MainWindowUi.h"
 #include "core/regex/BacktrackCost.h"
+#include "core/textbox/TextStore.h"
 #include "core/patterntests/PatternTests.h"
 #include "debugger/DebuggerController.h"
+#include "debugger/TextOffsets.h"
 #include "match/MatchController.h"
 #include "pattern/PatternOwner.h"
 #include "pattern/explain/CostController.h"
@@ -93,6 +95,8 @@ QString tokenText(const EngineTrace &trace, std::uint64_t step) {
 class TestDebugger final : public QObject {
     Q_OBJECT
 private slots:
+    void offsetsBetweenBoxAndEngine_data();
+    void offsetsBetweenBoxAndEngine();
     void opensAtTheSourceCaret();
     void stepsWithButtonsAndKeys();
     void breakpointStopsRunBothWays_data();
@@ -109,6 +113,43 @@ private slots:
     void worstInputShowsTheCostNodesCount();
     void closingStopsTheRecording();
 };
+
+void TestDebugger::offsetsBetweenBoxAndEngine_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("no break") << u"abc"_s;
+    QTest::newRow("crlf") << u"ab\r\ncd\r\n"_s;
+    QTest::newRow("crlf at the start, two in a row") << u"\r\n\r\nx"_s;
+    QTest::newRow("lone cr and lf") << u"a\rb\nc\r\nd"_s;
+    QTest::newRow("cr before crlf") << u"a\r\r\nb"_s;
+    QTest::newRow("surrogate pair") << u"\U0001F600\r\n\U0001F600"_s;
+}
+
+void TestDebugger::offsetsBetweenBoxAndEngine() {
+    QFETCH(QString, engine);
+    // What a box holds: each "\r\n" as one position.
+    std::vector<qsizetype> boxOf;      // per engine offset, up to its end
+    std::vector<qsizetype> engineOf;   // per box position, up to its end
+    qsizetype box = 0;
+    for (qsizetype i = 0; i < engine.size(); ++i) {
+        const bool pair = engine[i] == u'\r' && i + 1 < engine.size() && engine[i + 1] == u'\n';
+        engineOf.push_back(i);
+        boxOf.push_back(box);
+        if (pair) {
+            boxOf.push_back(box); // between "\r" and "\n": the break's own place
+            ++i;
+        }
+        ++box;
+    }
+    boxOf.push_back(box);
+    engineOf.push_back(engine.size());
+    const TextOffsets offsets(engine);
+    for (qsizetype o = 0; o <= engine.size(); ++o)
+        QCOMPARE(offsets.toBox(o), boxOf[std::size_t(o)]);
+    for (qsizetype p = 0; p <= box; ++p)
+        QCOMPARE(offsets.toEngine(p), engineOf[std::size_t(p)]);
+    // The oracle counts as the text box does.
+    QCOMPARE(box, TextStore(engine).size());
+}
 
 void TestDebugger::opensAtTheSourceCaret() {
     TestWindow t;
