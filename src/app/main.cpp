@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "core/convert/ConvertCommand.h"
+#include "core/trace/DebugCommand.h"
 #include "core/paths/WorkingDirectory.h"
 #include "core/tasks/TaskPool.h"
 #include "core/patterntests/TestCommand.h"
@@ -49,6 +50,7 @@ bool useParentConsole() {
 
 const QString TestOption = QStringLiteral("test");
 const QString ConvertOption = QStringLiteral("convert");
+const QString DebugOption = QStringLiteral("debug");
 
 // The program's options and argument, for --help.
 void describeCommandLine(QCommandLineParser &parser) {
@@ -68,6 +70,11 @@ void describeCommandLine(QCommandLineParser &parser) {
                                      "patterns read as JSON lines from standard input; TARGET: %1)")
                           .arg(rw::convertTargetsHelp()),
                       QStringLiteral("TARGET")});
+    parser.addOption({DebugOption,
+                      QStringLiteral("不打开窗口，逐步跟踪标准输入每行 JSON {\"pattern\", \"subject\", \"caseSensitive\", "
+                                     "\"multiline\", \"global\", \"perLine\", \"limit\", \"trace\"} 的匹配，每行输出"
+                                     "步数、回溯次数、匹配和最热的部分 (trace each search read as a JSON line from standard "
+                                     "input step by step on the engine)")});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("载入源文本的文件 (file to load as source text)"),
                                  QStringLiteral("[FILE]"));
@@ -87,7 +94,7 @@ void describeCommandLine(QCommandLineParser &parser) {
 #endif
 
 // Whether the command line asks for one of the modes without a window (--help, --version, --test,
-// --convert), which must work without a display. This is the one look at the raw arguments, made because
+// --convert, --debug), which must work without a display. This is the one look at the raw arguments, made because
 // the application has to exist before they can be parsed: QApplication takes Qt's own options (-style,
 // -platform …) out of them, and the parser's texts are translated through it. Options end at "--".
 bool withoutWindow(int argc, char *argv[]) {
@@ -95,7 +102,7 @@ bool withoutWindow(int argc, char *argv[]) {
         const char *argument = argv[i];
         if (std::strcmp(argument, "--") == 0)
             return false;
-        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version", "--test", "--convert"}) {
+        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version", "--test", "--convert", "--debug"}) {
             if (std::strcmp(argument, option) == 0)
                 return true;
         }
@@ -109,6 +116,7 @@ struct CommandLine {
     QString file;                          // to load into the source box; empty when none
     std::optional<QString> testRules;      // --test's rules file
     std::optional<QString> convertTarget;  // --convert's target
+    bool debug = false;                    // --debug
 };
 
 // What the command line asks for, from one parse; prints and exits for --help, --version and mistakes. A
@@ -138,6 +146,7 @@ CommandLine parseCommandLine(const QCoreApplication &app, [[maybe_unused]] bool 
         line.testRules = parser.value(TestOption);
     if (parser.isSet(ConvertOption))
         line.convertTarget = parser.value(ConvertOption);
+    line.debug = parser.isSet(DebugOption);
     const QStringList files = parser.positionalArguments();
     // A menu entry may pass several (%F): the source box takes one.
     if (!files.isEmpty())
@@ -145,15 +154,17 @@ CommandLine parseCommandLine(const QCoreApplication &app, [[maybe_unused]] bool 
     return line;
 }
 
-// --convert's conversation over the standard streams, without a display.
-int runConvert(const QString &target) {
+// --convert's or --debug's conversation over the standard streams, without a display.
+int runJsonMode(const CommandLine &line) {
     QFile in;
     QFile out;
     QFile err;
     in.open(stdin, QIODevice::ReadOnly);
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return rw::runConvertCommand(target, in, out, err);
+    if (line.debug && !line.convertTarget)
+        return rw::runDebugCommand(in, out);
+    return rw::runConvertCommand(line.convertTarget.value_or(QString()), in, out, err);
 }
 
 // Runs --test's tests, printing in the system's encoding as --help does.
@@ -201,7 +212,7 @@ int main(int argc, char *argv[]) {
         const CommandLine line = parseCommandLine(app, printable);
         if (line.testRules)
             return runTests(*line.testRules);
-        return runConvert(line.convertTarget.value_or(QString()));
+        return runJsonMode(line);
     }
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("net.regexworkbench.RegexWorkbench"));

@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include "JsonCommand.h"
 #include "JsonLine.h"
 #include "PatternConverter.h"
 #include "TargetDialect.h"
@@ -9,6 +10,8 @@
 namespace rw {
 
 namespace {
+
+using JsonCommand::errorLine;
 
 QString warningsJson(const std::vector<ConvertWarning> &warnings) {
     QStringList items;
@@ -26,38 +29,19 @@ QString flagsJson(const ConvertedPattern &c) {
     return u'[' + items.join(QStringLiteral(", ")) + u']';
 }
 
-QString errorLine(const QString &error, qsizetype offset = -1) {
-    QString line = QStringLiteral("{\"error\": ") + JsonLine::quote(error);
-    if (offset >= 0)
-        line += QStringLiteral(", \"errorOffset\": %1").arg(offset);
-    return line + QStringLiteral(", \"warnings\": []}");
-}
-
 // One input line's answer; understood is cleared for a line that is not a request.
 QString answer(QStringView line, ConvertTarget target, bool &understood) {
-    QString why;
-    const std::optional<QVariantMap> request = JsonLine::parseObject(line, &why);
     understood = false;
+    QString refused;
+    const std::optional<QVariantMap> request = JsonCommand::parseRequest(line, &refused);
     if (!request)
-        return errorLine(QStringLiteral("输入行不是 JSON 对象：") + why);
+        return refused;
     const QVariant pattern = request->value(QStringLiteral("pattern"));
     if (pattern.typeId() != QMetaType::QString)
         return errorLine(QStringLiteral("输入行缺少字符串成员 \"pattern\""));
-    RegexOptions options;
-    const auto flag = [&](const char *name, bool fallback, bool &ok) {
-        const QVariant v = request->value(QString::fromLatin1(name));
-        if (!v.isValid())
-            return fallback;
-        if (v.typeId() != QMetaType::Bool)
-            ok = false;
-        return v.toBool();
-    };
-    bool ok = true;
-    options.ignoreCase = !flag("caseSensitive", false, ok);
-    options.multiline = flag("multiline", true, ok);
-    options.global = flag("global", true, ok);
-    if (!ok)
-        return errorLine(QStringLiteral("caseSensitive、multiline、global 应是 true 或 false"));
+    const std::optional<RegexOptions> options = JsonCommand::requestOptions(*request, false, &refused);
+    if (!options)
+        return refused;
     std::optional<QString> replacement;
     if (request->contains(QStringLiteral("replacement"))) {
         const QVariant r = request->value(QStringLiteral("replacement"));
@@ -66,7 +50,7 @@ QString answer(QStringView line, ConvertTarget target, bool &understood) {
         replacement = r.toString();
     }
     understood = true;
-    const ConvertedPattern c = PatternConverter::convert(pattern.toString(), options, target, replacement);
+    const ConvertedPattern c = PatternConverter::convert(pattern.toString(), *options, target, replacement);
     if (!c.isValid())
         return errorLine(c.error.text(), c.error.offset);
     QString out = QStringLiteral("{\"pattern\": ") + JsonLine::quote(c.pattern) +
@@ -94,22 +78,9 @@ int runConvertCommand(const QString &targetId, QIODevice &in, QIODevice &out, QI
         err.write(QStringLiteral("未知的目标语言 \"%1\"；可选：%2\n").arg(targetId, convertTargetsHelp()).toUtf8());
         return 2;
     }
-    int code = 0;
-    while (!in.atEnd() || in.bytesAvailable() > 0) {
-        QByteArray bytes = in.readLine();
-        if (bytes.isEmpty() && in.atEnd())
-            break;
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
-        const QString line = QString::fromUtf8(bytes);
-        if (line.trimmed().isEmpty())
-            continue;
-        bool understood = true;
-        out.write((answer(line, *target, understood) + u'\n').toUtf8());
-        if (!understood)
-            code = 1;
-    }
-    return code;
+    return JsonCommand::answerLines(in, out, [&](QStringView line, bool &understood) {
+        return answer(line, *target, understood);
+    });
 }
 
 } // namespace rw
