@@ -602,7 +602,9 @@ void DebuggerController::compare() {
     const PatternSnapshot value = m_value;
     const PatternSnapshot previous = m_previous && !m_previous->sameAs(*m_value) ? m_previous : nullptr;
     const QString subject = m_trace->subject();
-    const std::uint64_t limit = m_cap;
+    // As far as the trace went, and at least the usual cap: a raised cap then costs no more than the trace
+    // did, whatever the other pattern would take.
+    const std::uint64_t limit = std::max(EngineTrace::defaultCap, m_trace->size());
     const bool started = runInBackground([this, run, value, previous, subject, limit] {
         const auto keepGoing = [&run] { return run.isCurrent(); };
         const std::uint64_t mine = EngineTrace::countSteps(*value, subject, limit, keepGoing);

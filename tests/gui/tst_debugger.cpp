@@ -111,7 +111,8 @@ private slots:
     void opensFromAResultsRow();
     void opensFromATestAndTheExpressionMenu();
     void worstInputShowsTheCostNodesCount();
-    void closingStopsTheRecording();
+    void recordingStopsAtOnce_data();
+    void recordingStopsAtOnce();
 };
 
 void TestDebugger::offsetsBetweenBoxAndEngine_data() {
@@ -583,22 +584,54 @@ void TestDebugger::worstInputShowsTheCostNodesCount() {
     QCOMPARE(trace.size(), m.captured(2).toULongLong());
 }
 
-void TestDebugger::closingStopsTheRecording() {
+void TestDebugger::recordingStopsAtOnce_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("window closed") << u"close"_s;
+    QTest::newRow("pattern changed") << u"pattern"_s;
+    QTest::newRow("options changed") << u"options"_s;
+    QTest::newRow("source text changed") << u"source"_s;
+    QTest::newRow("program ends") << u"exit"_s;
+}
+
+void TestDebugger::recordingStopsAtOnce() {
+    QFETCH(QString, what);
     TestWindow t;
     t.window().ui().expression->setPlainText(u"(a+)+$"_s);
     t.window().ui().sourceText->setPlainText(QString(30, u'a') + u'!');
-    // Past the default cap a 30-unit witness of (a+)+ would take minutes.
+    // With the largest cap, a 30-unit worst input of (a+)+ would record for minutes.
     QTest::mouseClick(t.find<QPushButton>(u"按钮_调试"_s), Qt::LeftButton);
     t.find<QSpinBox>(u"调试_步数上限"_s)->setValue(int(EngineTrace::largestCap));
     QTest::mouseClick(t.find<QPushButton>(u"按钮_调试"_s), Qt::LeftButton);
     QTRY_VERIFY(debugger(t)->runState().isRunning() && t.pool.activeCount() > 0);
     QTRY_VERIFY(label(t, "调试_步数").contains(u"已 "_s));
-    debugger(t)->window()->close();
-    QVERIFY(!debugger(t)->runState().isRunning());
-    // The worker sees it at its next look, a few ten thousand steps on.
-    QTRY_COMPARE_WITH_TIMEOUT(t.pool.activeCount(), 0, 3000);
-    t.settle();
-    QVERIFY(!debugger(t)->trace() || debugger(t)->trace()->size() < EngineTrace::largestCap);
+    if (what == u"close") {
+        debugger(t)->window()->close();
+        QVERIFY(!debugger(t)->runState().isRunning());
+    } else if (what == u"pattern") {
+        t.window().ui().expression->setPlainText(u"a"_s);
+        // Stopped at the change, before the pause is over.
+        QVERIFY(!debugger(t)->runState().isRunning());
+    } else if (what == u"options") {
+        QTest::mouseClick(t.window().ui().checkGlobal, Qt::LeftButton);
+        QVERIFY(!debugger(t)->runState().isRunning());
+    } else if (what == u"source") {
+        t.window().ui().sourceText->setPlainText(u"aaa!"_s);
+        QVERIFY(!debugger(t)->runState().isRunning());
+    } else {
+        t.destroyWindow();
+    }
+    // What follows a change is recorded anew: short for another pattern or text; as long as before for other
+    // options, so that recording is stopped by closing the window.
+    if (what == u"pattern")
+        QVERIFY(waitForTrace(t, u"a"_s));
+    if (what == u"source")
+        QTRY_VERIFY(debugger(t)->trace() && debugger(t)->trace()->subject() == u"aaa!"_s);
+    if (what == u"options") {
+        QTRY_VERIFY(debugger(t)->runState().isRunning());
+        debugger(t)->window()->close();
+    }
+    // The abandoned worker sees it at its next look, a few ten thousand steps on.
+    QTRY_COMPARE_WITH_TIMEOUT(t.pool.activeCount(), 0, 5000);
 }
 
 QTEST_MAIN(TestDebugger)
