@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 
@@ -371,6 +372,16 @@ void TestDebugger::heatMapNamesTheHottestToken() {
     QVERIFY(coloured >= int(trace.tokens().size()));
     QVERIFY(hottestColour.isValid());
     QVERIFY2(hottestColour.hsvHueF() < 0.02, qPrintable(hottestColour.name()));
+    // A token's tooltip gives its steps and backtracks.
+    QTextCursor onToken(view->document());
+    onToken.setPosition(1);
+    const QPoint at = view->cursorRect(onToken).center() + QPoint(2, 0);
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    const std::size_t index = std::size_t(trace.hottestToken());
+    QCOMPARE(QToolTip::text().section(u'\n', 0, 0),
+             u"a+: %1 步，%2 次回溯"_s.arg(QLocale::c().toString(qulonglong(trace.stepsPerToken()[index])),
+                                       QLocale::c().toString(qulonglong(trace.backtracksPerToken()[index]))));
     QTest::mouseClick(heat, Qt::LeftButton);
     QVERIFY(label(t, "调试_最热").isEmpty());
 }
