@@ -171,13 +171,13 @@ bool DebuggerController::eventFilter(QObject *watched, QEvent *event) {
         const QPoint at = mouse->position().toPoint();
         if (mouse->button() == Qt::LeftButton && (at - m_pressedAt).manhattanLength() <= 3) {
             if (onPattern)
-                toggleTokenAt(m_view->pattern->cursorForPosition(at).position());
+                toggleTokenAt(patternCharacterAt(at));
             else
-                togglePositionAt(m_view->subject->positionAt(at));
+                togglePositionAt(subjectCharacterAt(at));
         }
     } else if (event->type() == QEvent::ToolTip && onPattern) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        const QString tip = tokenTip(m_view->pattern->cursorForPosition(help->pos()).position());
+        const QString tip = tokenTip(patternCharacterAt(help->pos()));
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -670,6 +670,20 @@ void DebuggerController::backtrackGroupChosen(int index) {
     const int group = combo->itemData(index).toInt();
     const QPoint range = combo->itemData(index, Qt::UserRole + 1).toPoint();
     m_breakpoints.setBacktrackGroup(group, TraceToken{range.x(), range.y()});
+}
+
+// The views give the nearest place between two characters; a click means the character under the mouse.
+qsizetype DebuggerController::patternCharacterAt(const QPoint &point) const {
+    QTextCursor cursor = m_view->pattern->cursorForPosition(point);
+    if (cursor.position() > 0 && point.x() < m_view->pattern->cursorRect(cursor).left())
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    return cursor.position();
+}
+
+qsizetype DebuggerController::subjectCharacterAt(const QPoint &point) const {
+    const qsizetype position = m_view->subject->positionAt(point);
+    const QRect caret = m_view->subject->cursorRect(position);
+    return position > 0 && !caret.isEmpty() && point.x() < caret.left() ? position - 1 : position;
 }
 
 int DebuggerController::tokenAt(qsizetype patternOffset) const {

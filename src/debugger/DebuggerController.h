@@ -95,6 +95,8 @@ private:
     void backtrackGroupChosen(int index);
     void fillGroups();
     QString tokenTip(qsizetype patternPosition) const;
+    qsizetype patternCharacterAt(const QPoint &point) const;
+    qsizetype subjectCharacterAt(const QPoint &point) const;
     int tokenAt(qsizetype patternOffset) const;
 
     DebuggerWidgets m_w;

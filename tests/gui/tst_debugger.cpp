@@ -69,12 +69,15 @@ QStringList markedTokens(QPlainTextEdit *view, const std::function<bool(const QT
     return out;
 }
 
-// Clicks the middle of the character at position of a plain text view.
+// Clicks the character at position of a plain text view, in its right half: nearer the place after it.
 void clickCharacter(QPlainTextEdit *view, int position) {
     QTextCursor cursor(view->document());
     cursor.setPosition(position);
-    const QRect caret = view->cursorRect(cursor);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(caret.left() + 2, caret.center().y()));
+    const QRect before = view->cursorRect(cursor);
+    cursor.setPosition(position + 1);
+    const QRect after = view->cursorRect(cursor);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint((before.left() + 3 * after.left()) / 4, before.center().y()));
 }
 
 // The steps of trace at which a run stops for stop, in order: what 运行 must visit.
@@ -274,9 +277,12 @@ void TestDebugger::breakpointStopsRunBothWays() {
         QCOMPARE(markedTokens(patternView, [](const QTextCharFormat &f) { return f.background().color() == QColor(255, 215, 215); }),
                  QStringList{u"c"_s});
     } else if (kind == u"position") {
-        const QRect at = subjectView->cursorRect(6); // the second "b"
-        QVERIFY(!at.isEmpty());
-        QTest::mouseClick(subjectView->viewport(), Qt::LeftButton, {}, QPoint(at.left() + 2, at.center().y()));
+        // The second "b", in its right half.
+        const QRect before = subjectView->cursorRect(6);
+        const QRect after = subjectView->cursorRect(7);
+        QVERIFY(!before.isEmpty() && after.left() > before.left() + 3);
+        QTest::mouseClick(subjectView->viewport(), Qt::LeftButton, {},
+                          QPoint((before.left() + 3 * after.left()) / 4, before.center().y()));
         // Where the engine arrives at it.
         stop = [&](std::uint64_t s) { return trace.at(s) == 6 && (s == 0 || trace.at(s - 1) != 6); };
     } else {
