@@ -268,8 +268,12 @@ void DebuggerController::patternPublished(const PatternSnapshot &value) {
     if (!window() || !window()->isVisible())
         return;
     const bool same = m_value && m_value->sameAs(*value);
-    if (same && (m_runs.isRunning() || (m_trace && m_traceComplete)))
+    if (same && (m_runs.isRunning() || (m_trace && m_traceComplete))) {
+        // A change undone within the pause stopped the comparison, and nothing else would start it again.
+        if (m_trace && m_traceComplete && !m_compared && !m_compareRuns.isRunning())
+            compare();
         return;
+    }
     if (!same) {
         m_previous = m_value;
         m_value = value;
@@ -597,6 +601,7 @@ void DebuggerController::compare() {
         label->clear();
         return;
     }
+    m_compared = false;
     label->setText(QStringLiteral("步数对比: 计算中…"));
     const RunState::Run run = m_compareRuns.begin();
     const PatternSnapshot value = m_value;
@@ -632,8 +637,10 @@ void DebuggerController::compare() {
         else
             text += QStringLiteral("  |  没有改写建议，也没有上一版可比");
         run.deliver([this, run, text] {
-            if (m_compareRuns.finish(run))
-                m_view->compare->setText(text);
+            if (!m_compareRuns.finish(run))
+                return;
+            m_view->compare->setText(text);
+            m_compared = true;
         });
     });
     if (!started)

@@ -120,6 +120,8 @@ private:
     std::uint64_t m_step = 0;
     // The trace shown is the whole record for m_value and m_subject (not one stopped half-way).
     bool m_traceComplete = false;
+    // The comparison for the trace shown is in.
+    bool m_compared = false;
     // The subject view needs a store of its own, made with the next trace.
     bool m_subjectStore = false;
     // Counts the takes of the source text: only the latest one's text is recorded.
