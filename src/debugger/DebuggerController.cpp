@@ -113,7 +113,7 @@ DebuggerController::DebuggerController(const DebuggerWidgets &widgets, QObject *
         m_runs.stop();
         m_compareRuns.stop();
     });
-    connect(m_w.pattern, &PatternOwner::settled, this, &DebuggerController::patternPublished);
+    connect(m_w.pattern, &PatternOwner::settled, this, &DebuggerController::patternSettled);
     connect(m_w.source, &TextEditor::textChanged, this, [this] {
         if (m_subjectKind != Subject::SourceBox || !window() || !window()->isVisible())
             return;
@@ -218,6 +218,8 @@ void DebuggerController::takePattern() {
 void DebuggerController::open() {
     takePattern();
     m_subjectKind = Subject::SourceBox;
+    // Until the box's text is in, a pattern change waits for it rather than records an earlier subject.
+    m_subject = QString();
     // The search starts where the caret stands; a caret left at the end of the text (after typing or a
     // paste) says nothing of where to look, so the whole text is searched then.
     const qsizetype caret = m_w.source->cursorPosition();
@@ -264,7 +266,7 @@ void DebuggerController::recordFromSource(bool keepStep) {
     });
 }
 
-void DebuggerController::patternPublished(const PatternSnapshot &value) {
+void DebuggerController::patternSettled(const PatternSnapshot &value) {
     if (!window() || !window()->isVisible())
         return;
     const bool same = m_value && m_value->sameAs(*value);

@@ -75,7 +75,7 @@ private:
     void record(bool keepStep);
     void recordFromSource(bool keepStep);
     void recorded(std::shared_ptr<const EngineTrace> trace, TextOffsets offsets, bool keepStep);
-    void patternPublished(const PatternSnapshot &value);
+    void patternSettled(const PatternSnapshot &value);
     void stopAll();
     void compare();
 
