@@ -604,7 +604,8 @@ void DebuggerController::compare() {
         return;
     }
     m_compared = false;
-    label->setText(QStringLiteral("步数对比: 计算中…"));
+    // Counted over the whole subject, whatever part of it the trace covers, so that both figures are alike.
+    label->setText(QStringLiteral("全文步数对比: 计算中…"));
     const RunState::Run run = m_compareRuns.begin();
     const PatternSnapshot value = m_value;
     const PatternSnapshot previous = m_previous && !m_previous->sameAs(*m_value) ? m_previous : nullptr;
@@ -633,7 +634,7 @@ void DebuggerController::compare() {
         const auto count = [limit](std::uint64_t n) {
             return n >= limit ? QStringLiteral("≥ ") + number(limit) : number(n);
         };
-        QString text = QStringLiteral("步数对比: 当前 %1  %2 步").arg(shown(value->text), count(mine));
+        QString text = QStringLiteral("全文步数对比: 当前 %1  %2 步").arg(shown(value->text), count(mine));
         if (theirs)
             text += QStringLiteral("  |  %1 %2  %3 步").arg(otherName, shown(other->text), count(*theirs));
         else
