@@ -4,6 +4,8 @@
 #include "WindowShortcuts.h"
 #include "convert/CodeController.h"
 #include "core/layout/Layout.h"
+#include "core/text/DocumentText.h"
+#include "debugger/DebuggerController.h"
 #include "export/ExportController.h"
 #include "files/WorkingFiles.h"
 #include "import/Importer.h"
@@ -33,12 +35,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTabWidget>
+#include <QTreeView>
 
 namespace rw {
 
@@ -122,6 +126,37 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_code = std::make_unique<CodeController>(CodeWidgets{pattern, ui.codeButton, ui.sourceText, this},
                                               [this] { return m_replace->replacement(); });
 
+    // The debugger opens from its button and the expression box's menu over the source text, from a row of
+    // the results on the text that row was found in, from a test on its sample, and from the cost node on
+    // its worst input.
+    m_debugger = std::make_unique<DebuggerController>(DebuggerWidgets{pattern, ui.debugButton, ui.sourceText, this});
+    connect(m_code.get(), &CodeController::patternMenu, this, [this](QMenu *menu) {
+        connect(menu->addAction(QStringLiteral("调试")), &QAction::triggered, m_debugger.get(),
+                &DebuggerController::open);
+    });
+    for (QAction *action : ui.resultsMenu->actions()) {
+        if (action->text() != QStringLiteral("调试此匹配"))
+            continue;
+        connect(action, &QAction::triggered, this, [this, &ui] {
+            const MatchTable &table = m_match->model()->table();
+            const qsizetype start = table.matchStart(ui.resultsList->currentIndex().row());
+            if (start >= 0)
+                m_debugger->openMatch(table.subject(), start);
+        });
+    }
+    for (QAction *action : ui.testsMenu->actions()) {
+        if (action->text() != QStringLiteral("调试此用例"))
+            continue;
+        connect(action, &QAction::triggered, this, [this, &ui] {
+            const QList<PatternTest> &tests = m_tests->model()->tests();
+            const int row = ui.testsTable->currentIndex().row();
+            // Samples go to the engine as the source text does, line breaks as "\r\n".
+            if (row >= 0 && row < tests.size())
+                m_debugger->openText(paragraphsToCrLf(tests[row].sample));
+        });
+    }
+    connect(m_cost.get(), &CostController::debugRequested, m_debugger.get(), &DebuggerController::openText);
+
     m_search = std::make_unique<KeywordSearch>(
         KeywordSearchWidgets{ui.keyword, ui.searchButton, ui.sourceText}, m_context);
     connect(m_search.get(), &KeywordSearch::statusChanged, this, showStatus);
@@ -198,6 +233,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         event->accept();
         // The working files hold everything now (or the user chose to close without them).
         m_recovery->discard();
+        // Its recording stops with it.
+        if (QWidget *debugger = m_debugger->window())
+            debugger->close();
     } else {
         event->ignore();
     }

@@ -27,6 +27,7 @@ class ExplanationController;
 class PatternOwner;
 class TestsController;
 class CodeController;
+class DebuggerController;
 class RecoveryController;
 
 // The main window: builds the controls, hands each command the controls it drives, and wires the
@@ -52,6 +53,7 @@ public:
     PatternOwner *patternOwner() const { return m_pattern.get(); }
     TestsController *testsController() const { return m_tests.get(); }
     CodeController *codeController() const { return m_code.get(); }
+    DebuggerController *debuggerController() const { return m_debugger.get(); }
     RecoveryController *recoveryController() const { return m_recovery.get(); }
 
     // Loads the file at path into the source text, as an import does.
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<CostController> m_cost;
     std::unique_ptr<TestsController> m_tests;
     std::unique_ptr<CodeController> m_code;
+    std::unique_ptr<DebuggerController> m_debugger;
     std::unique_ptr<RecoveryController> m_recovery;
     bool m_placed = false;
 };

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -142,9 +143,18 @@ MainWindowUi::MainWindowUi(QWidget *window) : m_window(window) {
     replaceButton = named(new QPushButton(QStringLiteral("替换"), exprPage), "按钮_替换");
     matchButton = named(new QPushButton(QStringLiteral("匹配"), exprPage), "按钮_匹配");
     // The row of the options and commands is full at the design width: this one sits at the tabs' end.
-    codeButton = named(new QPushButton(QStringLiteral("生成代码")), "按钮_生成代码");
+    // The commands that open a window of their own sit together at the end of the tabs.
+    auto *corner = named(new QWidget, "选择夹1_按钮");
+    auto *cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    cornerRow->setSpacing(2);
+    codeButton = named(new QPushButton(QStringLiteral("生成代码"), corner), "按钮_生成代码");
     codeButton->setToolTip(QStringLiteral("把表达式转换为其他语言的写法并生成代码"));
-    tabs1->setCornerWidget(codeButton, Qt::TopRightCorner);
+    debugButton = named(new QPushButton(QStringLiteral("调试"), corner), "按钮_调试");
+    debugButton->setToolTip(QStringLiteral("逐步查看引擎在源文本上匹配表达式的每一步"));
+    cornerRow->addWidget(codeButton);
+    cornerRow->addWidget(debugButton);
+    tabs1->setCornerWidget(corner, Qt::TopRightCorner);
 
     // Its model, captions and column widths come from the rules command.
     rulesList = named(new QTreeView(rulesPage), "超级列表框_表达式");
@@ -222,12 +232,12 @@ MainWindowUi::MainWindowUi(QWidget *window) : m_window(window) {
     sourceMenu =
         menu(window, "源文本右键菜单",
              {"撤销", "-", "复制", "-", "粘贴", "-", "剪切", "-", "复制全部", "删除全部", "-", "删除并粘贴"});
-    resultsMenu = menu(window, "匹配结果右键菜单", {"导出到剪辑板", "-", "导出到桌面txt"});
+    resultsMenu = menu(window, "匹配结果右键菜单", {"导出到剪辑板", "-", "导出到桌面txt", "-", "调试此匹配"});
     replaceMenu = menu(window, "替换结果右键菜单", {"A复制", "-", "A全部删除", "A复制全部"});
     rulesMenu = menu(window, "规则右键菜单",
                      {"添加新一行", "删除这行", "-", "复制表达式", "-", "填入表达式框", "用表达式框更新此规则",
                       "将表达式框添加为规则", "-", "运行全部测试"});
-    testsMenu = menu(window, "测试右键菜单", {"导入测试文件", "导出测试文件"});
+    testsMenu = menu(window, "测试右键菜单", {"导入测试文件", "导出测试文件", "-", "调试此用例"});
 
     apply(d, 716, 459);
     // The controls that no resize moves keep their design geometry on their page.

@@ -56,6 +56,7 @@ public:
     QPushButton *replaceButton = nullptr; // 按钮_替换
     QPushButton *matchButton = nullptr;   // 按钮_匹配
     QPushButton *codeButton = nullptr;    // 按钮_生成代码, in the corner of 高级选择夹1
+    QPushButton *debugButton = nullptr;   // 按钮_调试, beside it
     QTreeView *rulesList = nullptr;       // 超级列表框_表达式
     QLineEdit *cellEditor = nullptr;      // 编辑框1
     QPlainTextEdit *notes = nullptr;      // 编辑框_记录

@@ -71,6 +71,7 @@ bool CodeController::eventFilter(QObject *watched, QEvent *event) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addSeparator();
         connect(menu->addAction(QStringLiteral("生成代码...")), &QAction::triggered, this, &CodeController::open);
+        emit patternMenu(menu);
         menu->popup(request->globalPos());
         return true;
     }

@@ -10,6 +10,7 @@
 class QComboBox;
 class QDialog;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -41,6 +42,10 @@ public:
     // Opens the dialog (or brings it to the front) for the pattern as it is now.
     void open();
     QDialog *dialog() const { return m_dialog; }
+
+signals:
+    // The expression box's context menu is about to show: other commands add their items to it.
+    void patternMenu(QMenu *menu);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -127,13 +127,13 @@ void TestMainWindow::contextMenus_data() {
     QTest::newRow("source") << "源文本右键菜单"
                             << QStringList{"撤销", "-", "复制",     "-",        "粘贴", "-",
                                            "剪切", "-", "复制全部", "删除全部", "-",    "删除并粘贴"};
-    QTest::newRow("results") << "匹配结果右键菜单" << QStringList{"导出到剪辑板", "-", "导出到桌面txt"};
+    QTest::newRow("results") << "匹配结果右键菜单" << QStringList{"导出到剪辑板", "-", "导出到桌面txt", "-", "调试此匹配"};
     QTest::newRow("replace") << "替换结果右键菜单" << QStringList{"A复制", "-", "A全部删除", "A复制全部"};
     QTest::newRow("rules") << "规则右键菜单"
                            << QStringList{"添加新一行",           "删除这行", "-", "复制表达式", "-",
                                           "填入表达式框",         "用表达式框更新此规则",
                                           "将表达式框添加为规则", "-",        "运行全部测试"};
-    QTest::newRow("tests") << "测试右键菜单" << QStringList{"导入测试文件", "导出测试文件"};
+    QTest::newRow("tests") << "测试右键菜单" << QStringList{"导入测试文件", "导出测试文件", "-", "调试此用例"};
 }
 
 void TestMainWindow::contextMenus() {

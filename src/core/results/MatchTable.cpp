@@ -24,6 +24,13 @@ QStringView MatchTable::text(qsizetype row, int group) const {
     return m_batches[batch]->text(m_subject, index, group);
 }
 
+qsizetype MatchTable::matchStart(qsizetype row) const {
+    if (row < 0 || row >= m_rows)
+        return -1;
+    const auto [batch, index] = locate(row);
+    return m_batches[batch]->start(index, 0);
+}
+
 qsizetype MatchTable::lineNumber(qsizetype row) const {
     if (!m_lines || row < 0 || row >= m_rows)
         return 0;

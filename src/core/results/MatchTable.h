@@ -43,6 +43,8 @@ public:
     const QString &subject() const { return m_subject; }
     // The text of group g (0 = the whole match) of row; empty when unset or out of range.
     QStringView text(qsizetype row, int group) const;
+    // Where the match of row begins in the subject; -1 outside the table.
+    qsizetype matchStart(qsizetype row) const;
 
     // Bytes the offsets hold, for memory figures.
     std::size_t bytesUsed() const;

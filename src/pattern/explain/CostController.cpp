@@ -53,6 +53,12 @@ CostController::CostController(const CostWidgets &widgets, QObject *parent)
     m_menu->setObjectName(QStringLiteral("表达式解释右键菜单"));
     QAction *insert = m_menu->addAction(kInsert);
     connect(insert, &QAction::triggered, this, &CostController::insertWitness);
+    m_debug = m_menu->addAction(QStringLiteral("用最坏输入调试"));
+    m_debug->setEnabled(false);
+    connect(m_debug, &QAction::triggered, this, [this] {
+        if (!m_samples.empty())
+            emit debugRequested(m_cost.witness(m_samples.back().n));
+    });
     m_w.tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_w.tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         // Only the cost node and its children offer the worst input, and only when there is one.
@@ -76,6 +82,8 @@ int CostController::insertSize() const {
 void CostController::explained(const PatternSnapshot &value) {
     m_runs.stop();
     m_cost = BacktrackCost();
+    m_samples.clear();
+    m_debug->setEnabled(false);
     setBoxMarks(m_w.pattern->box(), BoxMarkLayer::Cost, {});
     if (value->text.isEmpty() || !value->tree.isValid())
         return;
@@ -153,6 +161,8 @@ void CostController::showSteps(const std::vector<BacktrackCost::Sample> &samples
     QStandardItem *it = model && m_stepsItem.isValid() ? model->itemFromIndex(m_stepsItem) : nullptr;
     if (!it)
         return;
+    m_samples = samples;
+    m_debug->setEnabled(!m_samples.empty());
     QStringList parts;
     const QLocale locale = QLocale::c();
     for (const BacktrackCost::Sample &s : samples) {

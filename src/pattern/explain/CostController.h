@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 
+class QAction;
 class QMenu;
 class QStandardItemModel;
 class QTreeView;
@@ -40,6 +41,11 @@ public:
     const BacktrackCost &cost() const { return m_cost; }
     QMenu *menu() const { return m_menu; }
 
+signals:
+    // 用最坏输入调试: the worst input at the largest size the node counted steps for, as the subject of the
+    // debugger, which then shows the same count.
+    void debugRequested(const QString &subject);
+
 private:
     void insertWitness();
     void show(const PatternValue &value);
@@ -49,7 +55,10 @@ private:
     RunState m_runs;
     BacktrackCost m_cost;
     QPersistentModelIndex m_stepsItem;
+    // The sizes the node counted the engine's steps at, once they are in.
+    std::vector<BacktrackCost::Sample> m_samples;
     QMenu *m_menu;
+    QAction *m_debug; // 用最坏输入调试: once the steps are counted
 };
 
 } // namespace rw
