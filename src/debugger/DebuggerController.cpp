@@ -1,6 +1,8 @@
 #include "DebuggerController.h"
 
 #include "DebuggerView.h"
+#include "DebuggerText.h"
+#include "StepComparison.h"
 #include "SubjectMarks.h"
 #include "core/regex/BacktrackCost.h"
 #include "core/tasks/TaskPool.h"
@@ -32,31 +34,19 @@
 
 namespace rw {
 
+using debugger::number;
+using debugger::shown;
+
 namespace {
 // An edit of the source text is followed after this pause, so that typing does not record at each key.
 constexpr int kSourcePauseMillis = 300;
 constexpr int kProgressMillis = 100;
-// A capture's text is cut after this many characters in the table.
-constexpr qsizetype kCaptureTextMax = 120;
 
 const QColor kAttempt(225, 240, 255);
 const QColor kHere(40, 110, 230);
 const QColor kStart(30, 150, 60);
 const QColor kFailed(255, 170, 170);
 const QColor kBreakpoint(220, 0, 0);
-
-QString number(std::uint64_t n) {
-    return QLocale::c().toString(qulonglong(n));
-}
-
-QString shown(QStringView text) {
-    QString out = text.size() > kCaptureTextMax ? text.first(kCaptureTextMax).toString() + QStringLiteral("…")
-                                                : text.toString();
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("↵"));
-    out.replace(u'\n', QStringLiteral("↵"));
-    out.replace(u'\r', QStringLiteral("↵"));
-    return out;
-}
 
 QString statusName(MatchStatus status) {
     switch (status) {
@@ -111,14 +101,14 @@ DebuggerController::DebuggerController(const DebuggerWidgets &widgets, QObject *
         if (!window() || !window()->isVisible())
             return;
         m_runs.stop();
-        m_compareRuns.stop();
+        m_comparison->stop();
     });
     connect(m_w.pattern, &PatternOwner::settled, this, &DebuggerController::patternSettled);
     connect(m_w.source, &TextEditor::textChanged, this, [this] {
         if (m_subjectKind != Subject::SourceBox || !window() || !window()->isVisible())
             return;
         m_runs.stop();
-        m_compareRuns.stop();
+        m_comparison->stop();
         m_sourcePause.start();
     });
 }
@@ -135,6 +125,7 @@ void DebuggerController::build() {
     m_view = std::make_unique<DebuggerView>(DebuggerView::build(m_w.window));
     DebuggerView &v = *m_view;
     m_marks = std::make_unique<SubjectMarks>(v.subject);
+    m_comparison = std::make_unique<StepComparison>(v.compare);
     v.window->installEventFilter(this);
     v.pattern->viewport()->installEventFilter(this);
     v.subject->viewport()->installEventFilter(this);
@@ -157,6 +148,7 @@ bool DebuggerController::eventFilter(QObject *watched, QEvent *event) {
         return QObject::eventFilter(watched, event);
     if (watched == m_view->window && event->type() == QEvent::Close) {
         stopAll();
+        releaseTrace();
         return false;
     }
     // A click (press and release at one place; a drag selects) toggles a breakpoint.
@@ -187,6 +179,19 @@ bool DebuggerController::eventFilter(QObject *watched, QEvent *event) {
     return QObject::eventFilter(watched, event);
 }
 
+// Opening the window again records anew: until then, the trace and the buffers kept for the next one
+// (hundreds of megabytes after a long trace) go back to the system.
+void DebuggerController::releaseTrace() {
+    m_traceComplete = false;
+    std::shared_ptr<const EngineTrace> trace = std::exchange(m_trace, nullptr);
+    // Where no worker takes it, the trace is let go here, with the work.
+    if (!runInBackground([trace = std::move(trace)]() mutable {
+            trace.reset();
+            ChunkPool::releaseKept();
+        }))
+        ChunkPool::releaseKept();
+}
+
 void DebuggerController::show() {
     m_view->window->show();
     m_view->window->raise();
@@ -210,7 +215,7 @@ void DebuggerController::takePattern() {
     m_view->pattern->setExtraSelections({});
     m_view->captures->setRowCount(0);
     m_view->failure->clear();
-    m_view->compare->clear();
+    m_comparison->clear();
     m_view->hottest->clear();
     setStepping(false);
 }
@@ -272,7 +277,7 @@ void DebuggerController::patternSettled(const PatternSnapshot &value) {
     const bool same = m_value && m_value->sameAs(*value);
     if (same && (m_runs.isRunning() || (m_trace && m_traceComplete))) {
         // A change undone within the pause stopped the comparison, and nothing else would start it again.
-        if (m_trace && m_traceComplete && !m_compared && !m_compareRuns.isRunning())
+        if (m_trace && m_traceComplete && !m_comparison->isDone() && !m_comparison->isRunning())
             compare();
         return;
     }
@@ -287,7 +292,7 @@ void DebuggerController::patternSettled(const PatternSnapshot &value) {
 }
 
 void DebuggerController::record(bool keepStep) {
-    m_compareRuns.stop();
+    m_comparison->stop();
     const RunState::Run run = m_runs.begin();
     auto progress = std::make_shared<EngineTrace::Progress>();
     m_progress = progress;
@@ -353,7 +358,8 @@ void DebuggerController::recorded(std::shared_ptr<const EngineTrace> trace, Text
 
 void DebuggerController::stopAll() {
     m_runs.stop();
-    m_compareRuns.stop();
+    if (m_comparison)
+        m_comparison->stop();
     m_sourcePause.stop();
     m_progressTick.stop();
 }
@@ -598,56 +604,11 @@ void DebuggerController::showVerdict() {
 }
 
 void DebuggerController::compare() {
-    QLabel *label = m_view->compare;
     if (!m_trace || !m_trace->isValid()) {
-        label->clear();
+        m_comparison->clear();
         return;
     }
-    m_compared = false;
-    // Counted over the whole subject, whatever part of it the trace covers, so that both figures are alike.
-    label->setText(QStringLiteral("全文步数对比: 计算中…"));
-    const RunState::Run run = m_compareRuns.begin();
-    const PatternSnapshot value = m_value;
-    const PatternSnapshot previous = m_previous && !m_previous->sameAs(*m_value) ? m_previous : nullptr;
-    const QString subject = m_trace->subject();
-    // As far as the trace went, and at least the usual cap: a raised cap then costs no more than the trace
-    // did, whatever the other pattern would take.
-    const std::uint64_t limit = std::max(EngineTrace::defaultCap, m_trace->size());
-    const bool started = runInBackground([this, run, value, previous, subject, limit] {
-        const auto keepGoing = [&run] { return run.isCurrent(); };
-        const std::uint64_t mine = EngineTrace::countSteps(*value, subject, limit, keepGoing);
-        if (!run.isCurrent())
-            return;
-        const BacktrackCost cost = BacktrackCost::analyse(value->tree, value->options);
-        const RewriteHint hint = RewriteHint::find(*value, cost);
-        PatternSnapshot other = previous;
-        QString otherName = QStringLiteral("上一版");
-        if (!hint.pattern.isEmpty()) {
-            other = PatternValue::of(hint.pattern, value->options);
-            otherName = QStringLiteral("改写建议");
-        }
-        std::optional<std::uint64_t> theirs;
-        if (other && other->tree.isValid())
-            theirs = EngineTrace::countSteps(*other, subject, limit, keepGoing);
-        if (!run.isCurrent())
-            return;
-        const auto count = [limit](std::uint64_t n) {
-            return n >= limit ? QStringLiteral("≥ ") + number(limit) : number(n);
-        };
-        QString text = QStringLiteral("全文步数对比: 当前 %1  %2 步").arg(shown(value->text), count(mine));
-        if (theirs)
-            text += QStringLiteral("  |  %1 %2  %3 步").arg(otherName, shown(other->text), count(*theirs));
-        else
-            text += QStringLiteral("  |  没有改写建议，也没有上一版可比");
-        run.deliver([this, run, text] {
-            if (!m_compareRuns.finish(run))
-                return;
-            m_view->compare->setText(text);
-            m_compared = true;
-        });
-    });
-    if (!started)
-        m_compareRuns.stop();
+    m_comparison->start(m_value, m_previous, *m_trace);
 }
 
 void DebuggerController::fillGroups() {

@@ -20,6 +20,7 @@ namespace rw {
 class PatternOwner;
 class TextEditor;
 struct DebuggerView;
+class StepComparison;
 class SubjectMarks;
 
 // What the debugger reads and where it is opened from.
@@ -77,6 +78,7 @@ private:
     void recorded(std::shared_ptr<const EngineTrace> trace, TextOffsets offsets, bool keepStep);
     void patternSettled(const PatternSnapshot &value);
     void stopAll();
+    void releaseTrace();
     void compare();
 
     void showStep();
@@ -102,8 +104,8 @@ private:
     DebuggerWidgets m_w;
     std::unique_ptr<DebuggerView> m_view;
     std::unique_ptr<SubjectMarks> m_marks;
+    std::unique_ptr<StepComparison> m_comparison;
     RunState m_runs;
-    RunState m_compareRuns;
     QTimer m_sourcePause;
     QTimer m_progressTick;
     std::shared_ptr<EngineTrace::Progress> m_progress;
@@ -120,8 +122,6 @@ private:
     std::uint64_t m_step = 0;
     // The trace shown is the whole record for m_value and m_subject (not one stopped half-way).
     bool m_traceComplete = false;
-    // The comparison for the trace shown is in.
-    bool m_compared = false;
     // The subject view needs a store of its own, made with the next trace.
     bool m_subjectStore = false;
     // Counts the takes of the source text: only the latest one's text is recorded.

@@ -426,7 +426,8 @@ void TestDebugger::compareShowsTheRewriteOrThePreviousPattern() {
     // Counted as the trace counts: the current pattern's figure is the trace's size; the other one's its own.
     QCOMPARE(m.captured(2).toULongLong(), debugger(t)->trace()->size());
     const PatternSnapshot otherValue = PatternValue::of(other, t.window().patternOwner()->current()->options);
-    QCOMPARE(m.captured(5).toULongLong(), EngineTrace::countSteps(*otherValue, subject, EngineTrace::defaultCap));
+    QCOMPARE(m.captured(5).toULongLong(),
+             EngineTrace::countSteps(*otherValue, subject, EngineTrace::defaultCap, {}, debugger(t)->trace()->range()));
     if (otherName == u"改写建议"_s)
         QVERIFY(m.captured(5).toULongLong() < m.captured(2).toULongLong());
 }
@@ -548,6 +549,8 @@ void TestDebugger::opensFromATestAndTheExpressionMenu() {
     // The sample as the tests hand it to the engine.
     QCOMPARE(debugger(t)->trace()->subject(), u"x1\r\ny"_s);
     debugger(t)->window()->close();
+    // Closed, it keeps no trace.
+    QVERIFY(!debugger(t)->trace());
 
     // The expression box's menu opens it over the source text.
     QPlainTextEdit *box = t.window().ui().expression;

@@ -95,8 +95,8 @@ std::shared_ptr<const EngineTrace> EngineTrace::record(const PatternValue &value
 }
 
 std::uint64_t EngineTrace::countSteps(const PatternValue &value, QStringView subject, std::uint64_t limit,
-                                      const std::function<bool()> &keepGoing) {
-    return TraceProgram(value).countSteps(subject, limit, keepGoing);
+                                      const std::function<bool()> &keepGoing, const TraceRange &range) {
+    return TraceProgram(value).countSteps(subject, limit, keepGoing, range);
 }
 
 std::uint64_t EngineTrace::attemptFirstStep(std::uint64_t step) const {

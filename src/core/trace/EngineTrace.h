@@ -74,7 +74,7 @@ public:
     // The number of steps record() would record, counted the same way without keeping them: the measure
     // of the backtracking-cost figures. Stops at limit and returns it.
     static std::uint64_t countSteps(const PatternValue &value, QStringView subject, std::uint64_t limit,
-                                    const std::function<bool()> &keepGoing = {});
+                                    const std::function<bool()> &keepGoing = {}, const TraceRange &range = {});
 
     // Valid unless the pattern does not compile; error() then says why and where, and there are no steps.
     bool isValid() const { return !m_error.isError(); }

@@ -94,11 +94,11 @@ bool TraceProgram::followsLookaround(std::size_t at) const {
 }
 
 std::uint64_t TraceProgram::countSteps(QStringView subject, std::uint64_t limit,
-                                       const std::function<bool()> &keepGoing) const {
+                                       const std::function<bool()> &keepGoing, const TraceRange &range) const {
     if (!isValid())
         return 0;
     TraceRun run(*this, nullptr, limit, keepGoing, nullptr);
-    run.search(subject, TraceRange{});
+    run.search(subject, range);
     return std::min(run.count(), limit);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineTrace.h"
 #include "core/regex/PatternError.h"
 #include "core/regex/PatternTranslator.h"
 #include "core/regex/PatternValue.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace rw {
-
-struct TraceToken;
 
 // A pattern compiled for tracing: translated as Match translates it, then compiled for PCRE2's interpreter
 // with a callout before every item and with the optimisations that skip steps turned off (the search for a
@@ -41,9 +40,9 @@ public:
     // failure, by going back, and reports a backtrack for it.
     bool followsLookaround(std::size_t at) const;
 
-    // The steps a trace of subject would have, counted without keeping them, stopping at limit.
-    std::uint64_t countSteps(QStringView subject, std::uint64_t limit,
-                             const std::function<bool()> &keepGoing = {}) const;
+    // The steps a trace of subject over range would have, counted without keeping them, stopping at limit.
+    std::uint64_t countSteps(QStringView subject, std::uint64_t limit, const std::function<bool()> &keepGoing = {},
+                             const TraceRange &range = {}) const;
 
 private:
     std::shared_ptr<const PatternValue> m_value;
