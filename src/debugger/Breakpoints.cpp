@@ -41,7 +41,8 @@ std::function<bool(std::uint64_t)> Breakpoints::stopper(const EngineTrace &trace
     std::vector<std::uint8_t> onBacktrack(tokens.size(), 0);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         onTry[i] = hasToken(tokens[i]);
-        onBacktrack[i] = m_group > 0 && tokens[i].from >= m_groupRange.from && tokens[i].from < m_groupRange.to;
+        onBacktrack[i] =
+            m_group > 0 && tokens[i].from >= m_groupRange.from && tokens[i].from < m_groupRange.to;
     }
     return [&trace, onTry = std::move(onTry), onBacktrack = std::move(onBacktrack),
             positions = m_positions](std::uint64_t step) {
@@ -53,7 +54,8 @@ std::function<bool(std::uint64_t)> Breakpoints::stopper(const EngineTrace &trace
         if (positions.empty())
             return false;
         const qsizetype at = trace.at(step);
-        return std::binary_search(positions.begin(), positions.end(), at) && (step == 0 || trace.at(step - 1) != at);
+        return std::binary_search(positions.begin(), positions.end(), at) &&
+               (step == 0 || trace.at(step - 1) != at);
     };
 }
 

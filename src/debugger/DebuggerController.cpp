@@ -1,7 +1,7 @@
 #include "DebuggerController.h"
 
-#include "DebuggerView.h"
 #include "DebuggerText.h"
+#include "DebuggerView.h"
 #include "StepComparison.h"
 #include "SubjectMarks.h"
 #include "core/regex/BacktrackCost.h"
@@ -73,7 +73,8 @@ QTextEdit::ExtraSelection selection(QPlainTextEdit *box, qsizetype begin, qsizet
     const qsizetype last = box->document()->characterCount() - 1;
     s.cursor = QTextCursor(box->document());
     s.cursor.setPosition(int(std::clamp<qsizetype>(begin, 0, last)));
-    s.cursor.setPosition(int(std::clamp<qsizetype>(std::max(begin + 1, end), 0, last)), QTextCursor::KeepAnchor);
+    s.cursor.setPosition(int(std::clamp<qsizetype>(std::max(begin + 1, end), 0, last)),
+                         QTextCursor::KeepAnchor);
     return s;
 }
 } // namespace
@@ -88,7 +89,8 @@ DebuggerController::DebuggerController(const DebuggerWidgets &widgets, QObject *
     m_progressTick.setInterval(kProgressMillis);
     connect(&m_progressTick, &QTimer::timeout, this, [this] {
         if (m_progress && m_runs.isRunning())
-            m_view->steps->setText(QStringLiteral("正在记录… 已 %1 步").arg(number(m_progress->steps.load())));
+            m_view->steps->setText(
+                QStringLiteral("正在记录… 已 %1 步").arg(number(m_progress->steps.load())));
     });
     connect(&m_runs, &RunState::runningChanged, this, [this](bool running) {
         if (!running)
@@ -138,7 +140,8 @@ void DebuggerController::build() {
     connect(v.runBack, &QPushButton::clicked, this, [this] { runTo(true); });
     connect(v.progress, &QSlider::valueChanged, this, [this](int value) { goTo(std::uint64_t(value)); });
     connect(v.heat, &QCheckBox::toggled, this, &DebuggerController::showPattern);
-    connect(v.backtrackGroup, &QComboBox::currentIndexChanged, this, &DebuggerController::backtrackGroupChosen);
+    connect(v.backtrackGroup, &QComboBox::currentIndexChanged, this,
+            &DebuggerController::backtrackGroupChosen);
     connect(v.more, &QPushButton::clicked, this, &DebuggerController::continueRecording);
     setStepping(false);
 }
@@ -304,29 +307,31 @@ void DebuggerController::record(bool keepStep) {
     const TraceRange range = m_range;
     const std::uint64_t cap = m_cap;
     const bool makeStore = m_subjectStore;
-    const bool started = runInBackground([this, run, value, subject, range, cap, progress, makeStore, keepStep] {
-        std::shared_ptr<const EngineTrace> trace =
-            EngineTrace::record(*value, subject, range, cap, [&run] { return run.isCurrent(); }, progress.get());
-        if (!run.isCurrent())
-            return;
-        auto offsets = std::make_shared<TextOffsets>(subject);
-        // A text no box holds is shown from a store made here: a big one is copied once, never per step.
-        std::shared_ptr<TextStore> store = makeStore ? std::make_shared<TextStore>(subject) : nullptr;
-        run.deliver([this, run, trace, offsets, store, keepStep] {
-            if (!m_runs.finish(run))
+    const bool started =
+        runInBackground([this, run, value, subject, range, cap, progress, makeStore, keepStep] {
+            std::shared_ptr<const EngineTrace> trace = EngineTrace::record(
+                *value, subject, range, cap, [&run] { return run.isCurrent(); }, progress.get());
+            if (!run.isCurrent())
                 return;
-            if (store) {
-                m_view->subject->setStore(std::move(*store));
-                m_subjectStore = false;
-            }
-            recorded(trace, *offsets, keepStep);
+            auto offsets = std::make_shared<TextOffsets>(subject);
+            // A text no box holds is shown from a store made here: a big one is copied once, never per step.
+            std::shared_ptr<TextStore> store = makeStore ? std::make_shared<TextStore>(subject) : nullptr;
+            run.deliver([this, run, trace, offsets, store, keepStep] {
+                if (!m_runs.finish(run))
+                    return;
+                if (store) {
+                    m_view->subject->setStore(std::move(*store));
+                    m_subjectStore = false;
+                }
+                recorded(trace, *offsets, keepStep);
+            });
         });
-    });
     if (!started)
         m_runs.stop();
 }
 
-void DebuggerController::recorded(std::shared_ptr<const EngineTrace> trace, TextOffsets offsets, bool keepStep) {
+void DebuggerController::recorded(std::shared_ptr<const EngineTrace> trace, TextOffsets offsets,
+                                  bool keepStep) {
     if (m_trace)
         freeInBackground(std::exchange(m_trace, nullptr));
     m_trace = std::move(trace);
@@ -415,7 +420,8 @@ void DebuggerController::runTo(bool backwards) {
 void DebuggerController::continueRecording() {
     if (!m_trace)
         return;
-    m_cap = std::min<std::uint64_t>(m_trace->cap() + std::uint64_t(m_view->cap->value()), EngineTrace::largestCap);
+    m_cap = std::min<std::uint64_t>(m_trace->cap() + std::uint64_t(m_view->cap->value()),
+                                    EngineTrace::largestCap);
     record(true);
 }
 
@@ -456,9 +462,8 @@ void DebuggerController::showStep() {
     setStepping(true);
     const std::uint64_t last = m_trace->attemptLastStep(m_step);
     const bool fails = last < size && m_trace->kind(last) == TraceStepKind::Failure;
-    v.failure->setText(fails ? m_trace->failureText(last, [this](qsizetype offset) {
-        return m_subjectOffsets.toBox(offset);
-    })
+    v.failure->setText(fails ? m_trace->failureText(
+                                   last, [this](qsizetype offset) { return m_subjectOffsets.toBox(offset); })
                              : QString());
     showSubject();
     showPattern();
@@ -529,9 +534,9 @@ void DebuggerController::showPattern() {
         const int hottest = m_trace->hottestToken();
         if (hottest >= 0) {
             const TraceToken &t = tokens[std::size_t(hottest)];
-            m_view->hottest->setText(QStringLiteral("最热: %1（%2 步）")
-                                         .arg(m_trace->pattern().mid(t.from, t.to - t.from),
-                                              number(steps[std::size_t(hottest)])));
+            m_view->hottest->setText(
+                QStringLiteral("最热: %1（%2 步）")
+                    .arg(m_trace->pattern().mid(t.from, t.to - t.from), number(steps[std::size_t(hottest)])));
         }
     } else {
         m_view->hottest->clear();
@@ -580,7 +585,9 @@ void DebuggerController::showCaptures() {
         const bool set = start >= 0 && end >= start;
         cell(g, 1, set ? QString::number(m_subjectOffsets.toBox(start)) : QStringLiteral("-"));
         cell(g, 2, set ? QString::number(m_subjectOffsets.toBox(end)) : QStringLiteral("-"));
-        cell(g, 3, set ? shown(QStringView(m_trace->subject()).mid(start, end - start)) : QStringLiteral("(未设置)"));
+        cell(g, 3,
+             set ? shown(QStringView(m_trace->subject()).mid(start, end - start))
+                 : QStringLiteral("(未设置)"));
     }
 }
 
@@ -592,7 +599,8 @@ void DebuggerController::showVerdict() {
     }
     QString what;
     if (m_trace->realStatus() != m_trace->status())
-        what = QStringLiteral("实际匹配%1，这里%2。").arg(statusName(m_trace->realStatus()), statusName(m_trace->status()));
+        what = QStringLiteral("实际匹配%1，这里%2。")
+                   .arg(statusName(m_trace->realStatus()), statusName(m_trace->status()));
     else if (m_trace->realMatches().size() != m_trace->matches().size())
         what = QStringLiteral("实际匹配找到 %1 个匹配，这里找到 %2 个。")
                    .arg(m_trace->realMatches().size())
@@ -626,8 +634,8 @@ void DebuggerController::fillGroups() {
             if (text.size() > 24)
                 text = text.left(24) + QStringLiteral("…");
             combo->addItem(QStringLiteral("组 %1  %2").arg(node.number).arg(text), node.number);
-            combo->setItemData(combo->count() - 1, QVariant::fromValue(QPoint(int(node.begin), int(node.end))),
-                               Qt::UserRole + 1);
+            combo->setItemData(combo->count() - 1,
+                               QVariant::fromValue(QPoint(int(node.begin), int(node.end))), Qt::UserRole + 1);
             if (node.number == chosen)
                 index = combo->count() - 1;
         }
@@ -664,8 +672,10 @@ int DebuggerController::tokenAt(qsizetype patternOffset) const {
     int best = -1;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const TraceToken &t = tokens[i];
-        const bool inside = t.from == t.to ? patternOffset == t.from : patternOffset >= t.from && patternOffset < t.to;
-        if (inside && (best < 0 || t.to - t.from < tokens[std::size_t(best)].to - tokens[std::size_t(best)].from))
+        const bool inside =
+            t.from == t.to ? patternOffset == t.from : patternOffset >= t.from && patternOffset < t.to;
+        if (inside &&
+            (best < 0 || t.to - t.from < tokens[std::size_t(best)].to - tokens[std::size_t(best)].from))
             best = int(i);
     }
     return best;

@@ -27,8 +27,8 @@ class SubjectMarks;
 struct DebuggerWidgets {
     PatternOwner *pattern = nullptr; // the pattern it traces, followed as the user types
     QPushButton *button = nullptr;   // 按钮_调试
-    TextEditor *source = nullptr;    // 编辑框_源文本: the subject when opened from the button or the pattern
-    QWidget *window = nullptr;       // the debugger window's parent
+    TextEditor *source = nullptr; // 编辑框_源文本: the subject when opened from the button or the pattern
+    QWidget *window = nullptr;    // the debugger window's parent
 };
 
 // 调试器: every step the engine takes for the pattern over a subject, recorded on a worker and stepped

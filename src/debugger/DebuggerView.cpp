@@ -27,7 +27,8 @@ template <typename T> T *named(T *widget, const char *name) {
     return widget;
 }
 
-// A stepping button: its key is the one Qt Creator and Visual Studio users reach for, and its tooltip says it.
+// A stepping button: its key is the one Qt Creator and Visual Studio users reach for, and its tooltip says
+// it.
 QPushButton *stepButton(QWidget *parent, const char *name, const QString &caption, const QKeySequence &key,
                         const QString &what) {
     auto *button = named(new QPushButton(caption, parent), name);
@@ -94,14 +95,14 @@ DebuggerView DebuggerView::build(QWidget *parent) {
     v.failure = wrappedLabel(w, "调试_失败");
     v.failure->setStyleSheet(QStringLiteral("color: #b00000;"));
 
-    v.runBack = stepButton(w, "调试_反向运行", QStringLiteral("反向运行"), QKeySequence(Qt::SHIFT | Qt::Key_F5),
-                           QStringLiteral("倒退到上一个断点或开头"));
+    v.runBack = stepButton(w, "调试_反向运行", QStringLiteral("反向运行"),
+                           QKeySequence(Qt::SHIFT | Qt::Key_F5), QStringLiteral("倒退到上一个断点或开头"));
     v.back = stepButton(w, "调试_后退", QStringLiteral("后退"), QKeySequence(Qt::SHIFT | Qt::Key_F10),
                         QStringLiteral("后退一步"));
     v.step = stepButton(w, "调试_单步", QStringLiteral("单步"), QKeySequence(Qt::Key_F10),
                         QStringLiteral("前进一步"));
-    v.nextBacktrack = stepButton(w, "调试_下一次回溯", QStringLiteral("下一次回溯"), QKeySequence(Qt::Key_F11),
-                                 QStringLiteral("前进到下一次回溯"));
+    v.nextBacktrack = stepButton(w, "调试_下一次回溯", QStringLiteral("下一次回溯"),
+                                 QKeySequence(Qt::Key_F11), QStringLiteral("前进到下一次回溯"));
     v.nextStart = stepButton(w, "调试_下一个起点", QStringLiteral("下一个起点"),
                              QKeySequence(Qt::CTRL | Qt::Key_F10), QStringLiteral("前进到下一次尝试的起点"));
     v.run = stepButton(w, "调试_运行", QStringLiteral("运行"), QKeySequence(Qt::Key_F5),
@@ -143,7 +144,8 @@ DebuggerView DebuggerView::build(QWidget *parent) {
 
     v.compare = wrappedLabel(w, "调试_对比");
     v.note = wrappedLabel(w, "调试_说明");
-    v.note->setText(QStringLiteral("步数按引擎逐项统计，启动优化和自动占有优化都已关闭，实际匹配走的步数可能更少。"));
+    v.note->setText(
+        QStringLiteral("步数按引擎逐项统计，启动优化和自动占有优化都已关闭，实际匹配走的步数可能更少。"));
     v.note->setStyleSheet(QStringLiteral("color: #606060;"));
     v.warning = wrappedLabel(w, "调试_结果不同");
     v.warning->setStyleSheet(QStringLiteral("color: #b05000; font-weight: bold;"));

@@ -32,7 +32,8 @@ void StepComparison::clear() {
         m_label->clear();
 }
 
-void StepComparison::start(const PatternSnapshot &value, const PatternSnapshot &previous, const EngineTrace &trace) {
+void StepComparison::start(const PatternSnapshot &value, const PatternSnapshot &previous,
+                           const EngineTrace &trace) {
     m_done = false;
     m_label->setText(QStringLiteral("步数对比: 计算中…"));
     const RunState::Run run = m_runs.begin();

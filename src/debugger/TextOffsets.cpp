@@ -18,8 +18,9 @@ TextOffsets::TextOffsets(QStringView engineText) {
 qsizetype TextOffsets::toBox(qsizetype offset) const {
     // Every pair whose "\r" lies before offset is one unit shorter in the box: the "\n" of a pair offset
     // points into counts too, so that offset lands on the break.
-    const auto before = std::lower_bound(m_pairs.begin(), m_pairs.end(), std::uint64_t(std::max<qsizetype>(offset, 0)),
-                                         [](std::uint32_t pair, std::uint64_t at) { return pair < at; });
+    const auto before =
+        std::lower_bound(m_pairs.begin(), m_pairs.end(), std::uint64_t(std::max<qsizetype>(offset, 0)),
+                         [](std::uint32_t pair, std::uint64_t at) { return pair < at; });
     return offset - (before - m_pairs.begin());
 }
 
