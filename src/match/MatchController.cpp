@@ -134,12 +134,11 @@ void MatchController::search(const RunState::Run &run, const PatternSnapshot &va
             run.deliver([this, error = pattern.error()] { finish(MatchStatus::Rejected, 0, error); });
             return;
         }
-        // A search of each line alone lists the line of each match: the lines are found here, once, and the
-        // search goes by them.
+        // A search of each line alone lists the line of each match: the lines are found once there is a
+        // match to list, so that a search that finds nothing goes at the engine's pace.
         std::shared_ptr<const LineStarts> lines;
-        if (pattern.options().perLine)
-            lines = std::make_shared<const LineStarts>(subject);
-        run.deliver([this, subject, lines] { m_model->reset(subject, lines); });
+        const bool perLine = pattern.options().perLine;
+        run.deliver([this, subject] { m_model->reset(subject, nullptr); });
         Matcher matcher(pattern);
         MatchSet found(pattern.captureCount());
         qsizetype total = 0;
@@ -150,6 +149,10 @@ void MatchController::search(const RunState::Run &run, const PatternSnapshot &va
         const qsizetype batchRoom = found.hugeBatch();
         const qsizetype batchMatches = batchRoom - Matcher::pollEveryMatches;
         auto flush = [&](MatchSet &set) {
+            if (perLine && !lines) {
+                lines = std::make_shared<const LineStarts>(subject);
+                run.deliver([this, subject, lines] { m_model->reset(subject, lines); });
+            }
             total += set.size();
             // Sent off by the clock, a batch keeps no more room than it needs.
             set.releaseSpareRoom();
@@ -168,11 +171,17 @@ void MatchController::search(const RunState::Run &run, const PatternSnapshot &va
                     flush(set);
                 return true;
             },
-            0, -1, lines.get());
+            0, -1, nullptr);
         if (status == MatchStatus::Canceled)
             return;
         if (!found.isEmpty())
             flush(found);
+        if (perLine && !lines) {
+            // No row asks for its line: the index of no text gives the table its line column at no cost.
+            run.deliver([this, subject] {
+                m_model->reset(subject, std::make_shared<const LineStarts>(QStringView()));
+            });
+        }
         const int submatches = total > 0 ? pattern.captureCount() : 0;
         run.deliver([this, run, status, submatches] {
             if (m_runs.finish(run))

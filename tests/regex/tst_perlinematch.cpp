@@ -94,6 +94,10 @@ class tst_PerLineMatch final : public QObject {
 private slots:
     void eachLineIsASubject_data();
     void eachLineIsASubject();
+    void requiredText_data();
+    void requiredText();
+    void linesWithoutARequiredUnit_data();
+    void linesWithoutARequiredUnit();
     void startsBoundedInsideLines_data();
     void startsBoundedInsideLines();
     void runawayLineStopsAtLimit();
@@ -173,6 +177,103 @@ void tst_PerLineMatch::eachLineIsASubject() {
     MatchSet byIndex(compiled.captureCount());
     QCOMPARE(Matcher(compiled).findAll(subject, byIndex, {}, 0, -1, &lines), MatchStatus::Ok);
     QCOMPARE(describe(byIndex, subject, lineOf), expected);
+}
+
+// The plain characters every match takes one after the other, which a line must hold to be searched.
+void tst_PerLineMatch::requiredText_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("required");
+
+    QTest::newRow("literal") << u"needle"_s << u"needle"_s;
+    QTest::newRow("into groups") << u"(?:ab(cd))e"_s << u"abcde"_s;
+    QTest::newRow("a repeat at least once adds one") << u"ab+c"_s << u"ab"_s;
+    QTest::newRow("an optional group ends a run") << u"(ne)(ed)?x"_s << u"ne"_s;
+    QTest::newRow("a repeat that may take none") << u"x*abc"_s << u"abc"_s;
+    QTest::newRow("a lookahead ends a run") << u"a(?=bc)de"_s << u"de"_s;
+    QTest::newRow("escapes are characters") << uR"(\x41\n)"_s << u"A\n"_s;
+    QTest::newRow("a class ends a run") << u"[ab]cd"_s << u"cd"_s;
+    QTest::newRow("a top-level alternation needs none") << u"ab|cd"_s << u""_s;
+    QTest::newRow("an alternation in a group ends a run") << u"a(b|c)d"_s << u"a"_s;
+    QTest::newRow("empty") << u""_s << u""_s;
+}
+
+void tst_PerLineMatch::requiredText() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, required);
+    const Pattern compiled = Pattern::compile(pattern, perLine(u"g"_s));
+    QVERIFY2(compiled.isValid(), qPrintable(compiled.errorText()));
+    QCOMPARE(compiled.requiredText(), required);
+}
+
+// Lines that lack a unit every match needs are passed over; what is found is what each line searched alone
+// gives, with or without the line index, and with a poll asking between stretches.
+void tst_PerLineMatch::linesWithoutARequiredUnit_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("opts");
+
+    const auto row = [](const char *name, const QString &pattern, const QString &opts) {
+        QTest::newRow(name) << pattern << opts;
+    };
+    row("literal", u"needle"_s, u"g"_s);
+    row("literal, first of each line", u"needle"_s, u""_s);
+    row("literal, ignoring case", u"needle"_s, u"gi"_s);
+    row("upper case, ignoring case", u"NEEDLE"_s, u"gi"_s);
+    row("a unit without case", uR"(#\d)"_s, u"gi"_s);
+    row("required last unit only", uR"(\d+x)"_s, u"g"_s);
+    row("required unit in a lookahead", u"e(?=d)"_s, u"g"_s);
+    row("after a word edge", uR"(\bed)"_s, u"g"_s);
+    row("anchored at the line start", u"^n"_s, u"g"_s);
+    row("anchored at the line end", u"e$"_s, u"gm"_s);
+    row("beyond ASCII", u"é"_s, u"g"_s);
+    row("beyond ASCII, ignoring case", u"É"_s, u"gi"_s);
+    row("an alternation needs none", u"needle|x"_s, u"g"_s);
+    row("a group", u"(ne)(ed)?"_s, u"g"_s);
+    row("a break as the unit", u"a\n"_s, u"g"_s);
+    row("a run through groups, ignoring case", u"(?:nE)(ed)l"_s, u"gi"_s);
+    row("a run beyond ASCII, ignoring case", u"É É"_s, u"gi"_s);
+    row("a run with a break", uR"(d\ne)"_s, u"g"_s);
+}
+
+void tst_PerLineMatch::linesWithoutARequiredUnit() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, opts);
+    QString subject;
+    for (int i = 0; i < 400; ++i) {
+        const QString breaks[] = {u"\r\n"_s, u"\n"_s, u"\r"_s};
+        subject += QString(i % 7, u'.');
+        if (i % 37 == 0)
+            subject += u"needle"_s;
+        if (i % 41 == 0)
+            subject += u"NeEdLe #4 12x é É ed"_s;
+        if (i % 53 == 0)
+            subject += u"x"_s;
+        subject += breaks[i % 3];
+    }
+    subject += u"needle"_s; // the last line, with no break after it
+    const Pattern compiled = Pattern::compile(pattern, perLine(opts));
+    QVERIFY2(compiled.isValid(), qPrintable(compiled.errorText()));
+    const QStringList expected = reference(pattern, perLine(opts), subject);
+    const LineStarts lines(subject);
+    const auto lineOf = [&](qsizetype at) { return lines.lineNumber(at); };
+    for (const LineStarts *index : {static_cast<const LineStarts *>(nullptr), &lines}) {
+        MatchSet plain(compiled.captureCount());
+        QCOMPARE(Matcher(compiled).findAll(subject, plain, {}, 0, -1, index), MatchStatus::Ok);
+        QCOMPARE(describe(plain, subject, lineOf), expected);
+        // A poll asked at every stretch, from a start inside a line to a limit inside another.
+        MatchSet polled(compiled.captureCount());
+        const qsizetype from = subject.indexOf(u'\n', 300) - 2;
+        const qsizetype limit = subject.size() - 700;
+        QCOMPARE(Matcher(compiled).findAll(
+                     subject, polled, [](MatchSet &) { return true; }, from, limit, index),
+                 MatchStatus::Ok);
+        QStringList bounded;
+        for (const QString &row : expected) {
+            const qsizetype start = row.section(u'-', 0, 0).toLongLong();
+            if (start >= from && start <= limit)
+                bounded << row;
+        }
+        QCOMPARE(describe(polled, subject, lineOf), bounded);
+    }
 }
 
 void tst_PerLineMatch::startsBoundedInsideLines_data() {

@@ -33,6 +33,105 @@ int failEmptyIteration(pcre2_callout_block *block, void *data) {
     return rejectEmptyIteration(block, *static_cast<const std::vector<int> *>(data));
 }
 
+// Something every match holds, to pass over the lines that lack it: the longest run of plain characters
+// the pattern always matches, looked for by the engine itself (so that case is ignored exactly as the
+// pattern ignores it); else a code unit PCRE2 reads off the compiled pattern (its first, else the last one
+// it requires). PCRE2 does not say whether it compares that unit ignoring case: an ASCII letter stands
+// for both its cases, and ignoring case, a unit beyond ASCII is not used.
+struct Needle {
+    char16_t unit = 0;
+    std::unique_ptr<Matcher> run; // when set, the run of characters instead of the unit
+
+    // Where the needle first begins in [start, end) of text, or -1.
+    qsizetype find(QStringView text, qsizetype start, qsizetype end) const {
+        if (!run) {
+            const qsizetype at = text.sliced(start, end - start).indexOf(QChar(unit));
+            return at < 0 ? -1 : start + at;
+        }
+        MatchSet found(0);
+        run->findAll(text, found, {}, start, end - 1);
+        return found.isEmpty() ? -1 : found.start(0, 0);
+    }
+};
+
+std::vector<Needle> requiredNeedles(const Pattern &pattern, const pcre2_code *code) {
+    const RegexOptions &options = pattern.options();
+    std::vector<Needle> needles;
+    if (!pattern.requiredText().isEmpty()) {
+        // The run as a pattern of its own: letters and digits as they are, anything else escaped.
+        QString text;
+        for (QChar c : pattern.requiredText()) {
+            if (c.unicode() < 0x80 && c.isLetterOrNumber())
+                text += c;
+            else
+                text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+        const Pattern run = Pattern::compile(text, RegexOptions{options.ignoreCase, false, false});
+        if (run.isValid() && run.captureCount() == 0) {
+            needles.emplace_back();
+            needles.back().run = std::make_unique<Matcher>(run);
+            return needles;
+        }
+    }
+    for (const auto &[typeInfo, unitInfo] : {std::pair{PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT},
+                                             std::pair{PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT}}) {
+        std::uint32_t type = 0;
+        std::uint32_t unit = 0;
+        if (pcre2_pattern_info(code, typeInfo, &type) != 0 || type != 1 ||
+            pcre2_pattern_info(code, unitInfo, &unit) != 0 || unit > 0xFFFF)
+            continue;
+        const char16_t u = char16_t(unit);
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        if (!letter && u >= 0x80 && options.ignoreCase)
+            continue;
+        needles.emplace_back().unit = u;
+        if (letter)
+            needles.emplace_back().unit = char16_t(u ^ 0x20); // the other case
+        return needles;
+    }
+    return needles;
+}
+
+// Where the next of a few needles begins in one text, searched forward from offsets that only grow: each
+// needle's next place is remembered, so one that is rare or absent is not looked for again over the same
+// stretch.
+class NeedleScan {
+public:
+    NeedleScan(QStringView text, const std::vector<Needle> &needles) : m_text(text) {
+        for (const Needle &n : needles)
+            m_needles.push_back({&n});
+    }
+
+    // The first offset in [from, to) where one of the needles begins, or -1.
+    qsizetype next(qsizetype from, qsizetype to) {
+        qsizetype best = -1;
+        for (Place &p : m_needles) {
+            if (p.found < from) {
+                const qsizetype start = std::max(from, p.scannedTo);
+                if (start >= to)
+                    continue;
+                p.found = p.needle->find(m_text, start, to);
+                p.scannedTo = p.found < 0 ? to : p.found + 1;
+                if (p.found < 0)
+                    continue;
+            }
+            if (p.found < to && (best < 0 || p.found < best))
+                best = p.found;
+        }
+        return best;
+    }
+
+private:
+    struct Place {
+        const Needle *needle;
+        // Its first place at or after the offsets asked for, or -1; it begins nowhere else before scannedTo.
+        qsizetype found = -1;
+        qsizetype scannedTo = 0;
+    };
+    QStringView m_text;
+    std::vector<Place> m_needles;
+};
+
 } // namespace
 
 struct Matcher::Private {
@@ -72,6 +171,8 @@ struct Matcher::Private {
     bool jit = false;
     // The pattern's own groups picked out of PCRE2's when the two differ.
     std::vector<std::size_t> remapped;
+    // Every match holds one of these: a line without any of them is not searched.
+    std::vector<Needle> required;
 
     // The offsets of the match just found, one pair per group of the pattern.
     const std::size_t *offsets() {
@@ -92,6 +193,8 @@ Matcher::Matcher(const Pattern &pattern) : d(std::make_unique<Private>(pattern))
         pcre2_set_callout(d->context, failEmptyIteration,
                           const_cast<std::vector<int> *>(&d->pattern.emptyIterationGroups()));
     }
+    if (d->pattern.options().perLine)
+        d->required = requiredNeedles(d->pattern, d->code);
     std::size_t jitSize = 0;
     pcre2_pattern_info(d->code, PCRE2_INFO_JITSIZE, &jitSize);
     if (jitSize > 0) {
@@ -184,7 +287,35 @@ MatchStatus Matcher::Private::searchLines(QStringView subject, std::size_t from,
     // The lines come from the index when there is one, else each break is found as the walk gets to it.
     qsizetype index = lines ? lines->lineNumber(qsizetype(from)) - 1 : 0;
     qsizetype lineStart = lines ? lines->start(index) : lineStartAt(subject, qsizetype(from));
+    NeedleScan scan(subject, required);
+    // A needle that counts begins in a line that begins at limit at the latest.
+    const qsizetype scanEnd = std::size_t(size) <= limit ? size : nextLineBreak(subject, qsizetype(limit));
     while (std::size_t(lineStart) <= limit) {
+        if (!required.empty()) {
+            // Straight on to the line that holds what every match needs, a stretch at a time when there is
+            // a poll to ask in between.
+            qsizetype hit = -1;
+            for (qsizetype at = lineStart; hit < 0;) {
+                const qsizetype to =
+                    pace.poll ? std::min<qsizetype>(scanEnd, at + qsizetype(pace.stretch)) : scanEnd;
+                hit = scan.next(at, to);
+                if (hit >= 0)
+                    break;
+                if (to >= scanEnd)
+                    return MatchStatus::Ok;
+                if (!pace.stretchDone(out, std::size_t(to)))
+                    return MatchStatus::Canceled;
+                at = to;
+            }
+            if (lines) {
+                index = lines->lineNumber(hit) - 1;
+                lineStart = lines->start(index);
+            } else if (nextLineBreak(subject, lineStart) < hit) {
+                lineStart = lineStartAt(subject, hit);
+            }
+            if (std::size_t(lineStart) > limit)
+                return MatchStatus::Ok;
+        }
         const qsizetype lineEnd = lines ? lines->end(subject, index) : nextLineBreak(subject, lineStart);
         // Each line is a subject of its own: what lies around it is not there for "^", "$", "\b" or a
         // lookaround, and no match reaches over its break.

@@ -41,7 +41,8 @@ public:
     // Translates and compiles; check isValid().
     static Pattern compile(const QString &componentPattern, const RegexOptions &options = {});
     // The same for a pattern already read into tree.
-    static Pattern compile(const SyntaxTree &tree, const QString &componentPattern, const RegexOptions &options);
+    static Pattern compile(const SyntaxTree &tree, const QString &componentPattern,
+                           const RegexOptions &options);
     // PCRE2's compile options for a translated pattern under options (what compile() gives PCRE2); perLine
     // plays no part.
     static std::uint32_t compileOptions(const RegexOptions &options);
@@ -63,12 +64,16 @@ public:
     // check; see PatternTranslator::Result. Both empty for most patterns.
     const std::vector<std::vector<int>> &groupCopies() const { return m_groupCopies; }
     const std::vector<int> &emptyIterationGroups() const { return m_emptyIterationGroups; }
+    // The longest run of plain characters that every match holds one after the other (case aside when
+    // the pattern ignores case); empty when there is none.
+    const QString &requiredText() const { return m_requiredText; }
 
 private:
     std::shared_ptr<void> m_code;
     int m_captures = 0;
     std::vector<std::vector<int>> m_groupCopies;
     std::vector<int> m_emptyIterationGroups;
+    QString m_requiredText;
     RegexOptions m_options;
     PatternError m_error;
 };
