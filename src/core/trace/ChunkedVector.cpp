@@ -10,9 +10,18 @@ std::mutex &lock() {
     static std::mutex m;
     return m;
 }
+// The kept buffers, freed at exit with the list that holds them.
+struct Kept {
+    std::vector<void *> chunks;
+    ~Kept() {
+        for (void *chunk : chunks)
+            ::operator delete(chunk, std::align_val_t(kHugePageSize));
+    }
+};
+
 std::vector<void *> &kept() {
-    static std::vector<void *> chunks;
-    return chunks;
+    static Kept kept;
+    return kept.chunks;
 }
 } // namespace
 
