@@ -2,6 +2,7 @@
 #include "Automaton.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace rw::cost {
 
@@ -100,22 +101,31 @@ public:
 
     // Links from to each state of to, for the repetition owner (-1 when not a repetition).
     void link(const std::vector<std::pair<int, bool>> &from, const std::vector<int> &to, int owner) {
+        if (m_known.size() < m_a.edges.size())
+            m_known.resize(m_a.edges.size());
         for (const auto &[s, pure] : from) {
             (void)pure;
+            std::unordered_set<quint64> &known = m_known[std::size_t(s)];
             for (int t : to) {
-                std::vector<Edge> &out = m_a.edges[std::size_t(s)];
                 // A repetition's edge is its own way round even where another edge joins the same states:
-                // that is the second path a backtracking engine takes.
-                const bool known = std::any_of(out.begin(), out.end(), [&](const Edge &e) {
-                    return e.to == t && (owner < 0 || e.owner == owner);
-                });
-                if (!known)
-                    out.push_back({t, owner});
+                // that is the second path a backtracking engine takes. Looked up, not searched for: the
+                // deepest nestings link hundreds of states to hundreds.
+                if (known.contains(edgeKey(t, owner < 0 ? kAnyOwner : owner)))
+                    continue;
+                m_a.edges[std::size_t(s)].push_back({t, owner});
+                known.insert(edgeKey(t, kAnyOwner));
+                if (owner >= 0)
+                    known.insert(edgeKey(t, owner));
             }
         }
     }
 
 private:
+    // The edges out of each state, by target and owner, and by target alone (kAnyOwner).
+    static constexpr std::uint32_t kAnyOwner = ~std::uint32_t(0);
+    static quint64 edgeKey(int to, std::uint32_t owner) { return (quint64(std::uint32_t(to)) << 32) | owner; }
+    std::vector<std::unordered_set<quint64>> m_known;
+
     Fragment atom(Ranges set, bool fold = true) {
         if (fold && m_options.ignoreCase)
             set = folded(normalised(set));
