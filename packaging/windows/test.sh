@@ -125,13 +125,13 @@ DESKTOP_WINDOW=$(xdotool search --name 'rw-smoke' | head -1)
 xdotool windowfocus --sync "$DESKTOP_WINDOW"
 sleep 2
 # F5 matches; the results list's menu (its window sits in the middle of the 1024x768 desktop) exports
-# "{2}={3};" to smoke.txt on the desktop.
+# "{2}={3};" to smoke.txt on the desktop: 导出到桌面txt is the item before the last, 调试此匹配.
 xdotool mousemove 500 500 click 1
 xdotool key F5
 sleep 2
 xdotool mousemove 500 470 click 3
 sleep 1
-xdotool key Up Return
+xdotool key Up Up Return
 sleep 1.5
 xdotool type --delay 30 '{2}={3};'
 xdotool key Return
