@@ -4,7 +4,7 @@
 #include "DebuggerView.h"
 #include "StepComparison.h"
 #include "SubjectMarks.h"
-#include "core/regex/BacktrackCost.h"
+#include "core/regex/RunStatusText.h"
 #include "core/tasks/TaskPool.h"
 #include "core/text/LineBreaks.h"
 #include "core/textbox/TextStore.h"
@@ -30,7 +30,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <optional>
 
 namespace rw {
 
@@ -429,28 +428,26 @@ void DebuggerController::showStep() {
     DebuggerView &v = *m_view;
     if (!m_trace)
         return;
-    if (!m_trace->isValid()) {
-        const PatternError &error = m_trace->error();
-        // The same words as the status line of 匹配.
-        v.error->setText(QStringLiteral("正则创建失败: ") + error.text());
-        v.error->show();
-        v.steps->setText(QStringLiteral("没有可以单步的步骤"));
+    // A pattern in error, or a trace without steps: nothing to step through.
+    const auto nothingToStep = [&](const QString &why) {
+        v.steps->setText(why);
         v.failure->clear();
         v.captures->setRowCount(0);
         m_marks->set({});
         setStepping(false);
         showPattern();
+    };
+    if (!m_trace->isValid()) {
+        // The words of 匹配's status line.
+        v.error->setText(runStatusText(RunCommand::Match, {MatchStatus::Rejected, m_trace->error()}));
+        v.error->show();
+        nothingToStep(QStringLiteral("没有可以单步的步骤"));
         return;
     }
     v.error->hide();
     const std::uint64_t size = m_trace->size();
     if (size == 0) {
-        v.steps->setText(QStringLiteral("没有步骤"));
-        v.failure->clear();
-        v.captures->setRowCount(0);
-        m_marks->set({});
-        setStepping(false);
-        showPattern();
+        nothingToStep(QStringLiteral("没有步骤"));
         return;
     }
     v.steps->setText(QStringLiteral("第 %1 步 / 共 %2 步  %3")
