@@ -1,4 +1,5 @@
 // The engine against bare PCRE2-16 JIT and std::regex over a generated 20 MB log-like text.
+#include "BareEngine.h"
 #include "BenchSupport.h"
 #include "core/regex/Matcher.h"
 
@@ -82,29 +83,6 @@ struct Case {
     bool ignoreCase;
 };
 
-// Bare PCRE2-16 JIT: the loop any direct user would write, collecting ovector offsets.
-qsizetype bareMatches(pcre2_code *code, QStringView subject, std::vector<std::size_t> &offsets) {
-    pcre2_match_data *data = pcre2_match_data_create_from_pattern(code, nullptr);
-    pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024 * 1024, nullptr);
-    pcre2_match_context *context = pcre2_match_context_create(nullptr);
-    pcre2_jit_stack_assign(context, nullptr, stack);
-    const std::size_t pairs = pcre2_get_ovector_count(data);
-    const std::size_t *ovector = pcre2_get_ovector_pointer(data);
-    const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
-    const std::size_t length = std::size_t(subject.size());
-    qsizetype count = 0;
-    std::size_t pos = 0;
-    while (pos <= length && pcre2_jit_match(code, text, length, pos, 0, data, context) >= 0) {
-        offsets.insert(offsets.end(), ovector, ovector + 2 * pairs);
-        ++count;
-        pos = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
-    }
-    pcre2_match_context_free(context);
-    pcre2_jit_stack_free(stack);
-    pcre2_match_data_free(data);
-    return count;
-}
-
 } // namespace
 
 int main() {
@@ -174,7 +152,7 @@ int main() {
         qsizetype bare = 0;
         const double bareMs = rwbench::medianMs(repetitions, [&] {
             std::vector<std::size_t> offsets;
-            bare = bareMatches(code, text, offsets);
+            bare = rwbench::bareFindAll(code, text, offsets);
         });
         pcre2_code_free(code);
 

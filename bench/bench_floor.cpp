@@ -3,6 +3,7 @@
 // after a typed key, and Replace over the log. Each is taken in turns with two bare PCRE2-JIT find-alls over
 // the same text: "cold" fills a freshly made vector of offsets, "warm" refills one allocated and touched
 // beforehand. Medians of five: ms, minor page faults, the longest UI-thread stall, and bytes per match kept.
+#include "BareEngine.h"
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "app/MainWindowUi.h"
@@ -51,31 +52,6 @@ struct Sample {
     double gapMs = 0;
 };
 
-// Every match of pattern's compiled code over subject, straight through PCRE2's JIT, each match's offsets
-// appended to offsets: the loop a program calling PCRE2 itself would write. Returns the number of matches.
-qsizetype bareFindAll(const rw::Pattern &pattern, QStringView subject, std::vector<std::size_t> &offsets) {
-    auto *code = static_cast<pcre2_code *>(pattern.code());
-    pcre2_match_data *data = pcre2_match_data_create_from_pattern(code, nullptr);
-    pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024 * 1024, nullptr);
-    pcre2_match_context *context = pcre2_match_context_create(nullptr);
-    pcre2_jit_stack_assign(context, nullptr, stack);
-    const std::size_t pairs = pcre2_get_ovector_count(data);
-    const std::size_t *ovector = pcre2_get_ovector_pointer(data);
-    const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
-    const std::size_t length = std::size_t(subject.size());
-    qsizetype count = 0;
-    std::size_t pos = 0;
-    while (pos <= length && pcre2_jit_match(code, text, length, pos, 0, data, context) >= 0) {
-        offsets.insert(offsets.end(), ovector, ovector + 2 * pairs);
-        ++count;
-        pos = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
-    }
-    pcre2_match_context_free(context);
-    pcre2_jit_stack_free(stack);
-    pcre2_match_data_free(data);
-    return count;
-}
-
 template <typename Work> Sample timed(Work &&work) {
     const long faultsBefore = minorFaults();
     QElapsedTimer timer;
@@ -91,7 +67,7 @@ struct Row {
     QString pattern;
     qsizetype windowMatches = -1; // what the window reports; -1 when it reports no number
     qsizetype bareMatches = 0;
-    Sample window, cold, warm;    // medians, field by field
+    Sample window, cold, warm;     // medians, field by field
     double listBytesPerMatch = -1; // the results list's offsets; -1 when the command makes no list
     double setBytesPerMatch = 0;   // a MatchSet filled by rw::Matcher::findAll over the same text
 };
@@ -119,18 +95,18 @@ void compare(Row &row, const rw::Pattern &pattern, QStringView subject,
     }
     // The warm buffer is allocated and every page of it written once, then only refilled.
     std::vector<std::size_t> warmOffsets;
-    row.bareMatches = bareFindAll(pattern, subject, warmOffsets);
+    row.bareMatches = rwbench::bareFindAll(static_cast<pcre2_code *>(pattern.code()), subject, warmOffsets);
 
     std::vector<Sample> windowRuns, coldRuns, warmRuns;
     for (int i = 0; i < runs; ++i) {
         windowRuns.push_back(window(row.windowMatches));
         coldRuns.push_back(timed([&] {
             std::vector<std::size_t> offsets;
-            bareFindAll(pattern, subject, offsets);
+            rwbench::bareFindAll(static_cast<pcre2_code *>(pattern.code()), subject, offsets);
         }));
         warmRuns.push_back(timed([&] {
             warmOffsets.clear();
-            bareFindAll(pattern, subject, warmOffsets);
+            rwbench::bareFindAll(static_cast<pcre2_code *>(pattern.code()), subject, warmOffsets);
         }));
     }
     row.window = medians(windowRuns);
@@ -195,7 +171,8 @@ int main(int argc, char *argv[]) {
         ui.sourceText->setStore(rw::TextStore(log));
         ui.expression->setPlainText(logPattern);
         qsizetype ignored = 0;
-        clickMatch(ignored); // the first run takes the text out of the box; the runs measured find it unchanged
+        clickMatch(
+            ignored); // the first run takes the text out of the box; the runs measured find it unchanged
         Row row{QStringLiteral("Match, log, 1 a line, 3 groups"), logPattern};
         const rw::Pattern pattern = rw::Pattern::compile(logPattern, windowOptions());
         compare(row, pattern, log, clickMatch);
@@ -223,7 +200,8 @@ int main(int argc, char *argv[]) {
         ui.sourceText->setStore(rw::TextStore(log));
         ui.checkLive->setChecked(true);
         bool finished = false;
-        const auto connection = QObject::connect(live, &rw::LiveController::finished, [&] { finished = true; });
+        const auto connection =
+            QObject::connect(live, &rw::LiveController::finished, [&] { finished = true; });
         const auto setPattern = [&](const QString &p) {
             finished = false;
             ui.expression->setPlainText(p);
@@ -274,12 +252,14 @@ int main(int argc, char *argv[]) {
         rows.push_back(row);
     }
 
-    std::printf("Where a command's time goes: the window against the bare engine (PCRE2-JIT find-all, offsets "
-                "into a std::vector<size_t>), in turns; medians of %d runs each.\n",
-                runs);
-    std::printf("The log: %d lines, %.0f M characters (%.0f MB as UTF-16); the line: %.0f M characters (%.0f MB "
-                "as UTF-16). \"cold\" makes a fresh vector each run, \"warm\" refills one already paged in.\n",
-                lines, log.size() / 1e6, log.size() * 2 / 1e6, line.size() / 1e6, line.size() * 2 / 1e6);
+    std::printf(
+        "Where a command's time goes: the window against the bare engine (PCRE2-JIT find-all, offsets "
+        "into a std::vector<size_t>), in turns; medians of %d runs each.\n",
+        runs);
+    std::printf(
+        "The log: %d lines, %.0f M characters (%.0f MB as UTF-16); the line: %.0f M characters (%.0f MB "
+        "as UTF-16). \"cold\" makes a fresh vector each run, \"warm\" refills one already paged in.\n",
+        lines, log.size() / 1e6, log.size() * 2 / 1e6, line.size() / 1e6, line.size() * 2 / 1e6);
     std::printf("Faults: minor page faults of the whole process during the run. Live ms: from the key until "
                 "the full count shows, less the %d ms pause after typing.\n\n",
                 rw::PatternOwner::pauseMillis);
@@ -294,19 +274,21 @@ int main(int argc, char *argv[]) {
             std::snprintf(listBytesText, sizeof listBytesText, "%s", "-");
         else
             std::snprintf(listBytesText, sizeof listBytesText, "%.1f", r.listBytesPerMatch);
-        std::printf("| %-32s | %-22s | %9lld | %9.0f | %9.0f | %9.0f | %6.2f | %6.2f | %9.0f | %9.0f | %9.0f | "
-                    "%9.1f | %8s | %8.1f |\n",
-                    qPrintable(r.name), qPrintable(r.pattern), static_cast<long long>(r.bareMatches), r.window.ms,
-                    r.cold.ms, r.warm.ms, r.window.ms / r.warm.ms, r.window.ms / r.cold.ms, r.window.faults,
-                    r.cold.faults, r.warm.faults, r.window.gapMs, listBytesText, r.setBytesPerMatch);
+        std::printf(
+            "| %-32s | %-22s | %9lld | %9.0f | %9.0f | %9.0f | %6.2f | %6.2f | %9.0f | %9.0f | %9.0f | "
+            "%9.1f | %8s | %8.1f |\n",
+            qPrintable(r.name), qPrintable(r.pattern), static_cast<long long>(r.bareMatches), r.window.ms,
+            r.cold.ms, r.warm.ms, r.window.ms / r.warm.ms, r.window.ms / r.cold.ms, r.window.faults,
+            r.cold.faults, r.warm.faults, r.window.gapMs, listBytesText, r.setBytesPerMatch);
         if (r.windowMatches >= 0 && r.windowMatches != r.bareMatches) {
             std::printf("  (the window reported %lld matches)\n", static_cast<long long>(r.windowMatches));
             ok = false;
         }
     }
-    std::printf("\nlist B/m: the results list's offsets per row (MatchTable::bytesUsed), for Match only; set B/m: "
-                "a MatchSet filled by rw::Matcher::findAll over the same text (capacity held). The bare vector "
-                "holds 16 bytes a pair of offsets.\n");
+    std::printf(
+        "\nlist B/m: the results list's offsets per row (MatchTable::bytesUsed), for Match only; set B/m: "
+        "a MatchSet filled by rw::Matcher::findAll over the same text (capacity held). The bare vector "
+        "holds 16 bytes a pair of offsets.\n");
     std::printf("live label after the last run: %s\n", qPrintable(liveLabel));
     ok = ok && rows[2].windowMatches == rows[2].bareMatches;
     return ok ? 0 : 1;
